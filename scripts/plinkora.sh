@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Set up, build and then play or test Plinkora on Debian 12.
+#   bash scripts/plinkora.sh play   install what is missing, build, make the data, start the game
+#   bash scripts/plinkora.sh test   install what is missing, build, run every test
+# Both are idempotent: installed packages and up-to-date builds are skipped.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+mode=${1:-play}
+jobs=$(nproc)
+
+packages=(
+  build-essential cmake pkg-config git
+  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xdotool imagemagick x11-utils
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  fi
+}
+
+build() { # build <dir> <cmake options...>
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+play() {
+  build "$root/build" -DCMAKE_BUILD_TYPE=Release
+  if [ ! -x "$root/build/screens/plinkora" ]; then
+    echo "Plinkora is built up to its engine; the game itself is not built yet."
+    return 0
+  fi
+  cd "$root/build/game"
+  exec "$root/build/screens/plinkora"
+}
+
+run_tests() {
+  # Main build: warnings are errors, every unit and end-to-end test.
+  build "$root/build" -DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON
+  (cd "$root/build" && ctest --output-on-failure -j "$jobs")
+
+  # Sanitizer build: the unit tests again under address and undefined-behaviour checks.
+  build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLK_SANITIZE=ON -DPLK_WERROR=ON
+  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
+
+  # Fuzz targets: built with clang, each run for a minute from its seed corpus.
+  CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLK_FUZZ=ON
+  bash "$root/fuzz/run_all.sh" "$root/build-fuzz" "${PLK_FUZZ_SECONDS:-60}"
+}
+
+install_missing
+case "$mode" in
+  play) play ;;
+  test) run_tests ;;
+  *) echo "usage: $0 play|test" >&2; exit 2 ;;
+esac
