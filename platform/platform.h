@@ -1,16 +1,14 @@
 #pragma once
 // The one interface through which the engine reaches the operating system: the
 // window and its events, the clock, copying pictures to the window, cursor and
-// desktop, focus, full screen, clipboard, message boxes and opening web pages,
-// plus a text renderer and an audio device. The SDL2 implementation is the real
-// one; tests install a fake (tests/support/).
+// desktop, focus, full screen, clipboard, message boxes and opening web pages.
+// The SDL2 implementation is the real one; tests install a fake (tests/support/).
+// Text drawing and sound have interfaces of their own (text_renderer.h,
+// audio_device.h) so each can be faked alone.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class TextRenderer;  // platform/text_renderer.h
-class AudioDevice;   // platform/audio_device.h
 
 // What the platform reports, already translated into the engine's terms:
 // positions in client pixels, keys as our virtual-key numbers (platform/keys.h),
@@ -90,9 +88,6 @@ class Platform {
   virtual void MessageBox(const char* text, const char* caption) = 0;
   // Opens an http or https address in the user's browser, without a shell.
   virtual bool OpenUrl(const char* url) = 0;
-
-  virtual TextRenderer& Text() = 0;
-  virtual AudioDevice& Audio() = 0;
 };
 
 // The platform the engine uses. The program installs the SDL2 platform at start;
