@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <string>
 
+// The game's fixed client size; full screen shows exactly this many pixels.
+constexpr int kGameWidth = 800;
+constexpr int kGameHeight = 600;
+
 // What the platform reports, already translated into the engine's terms:
 // positions in client pixels, keys as our virtual-key numbers (platform/keys.h),
 // modifier bits (kModShift, kModCtrl, kModAlt), characters as 0..255.
@@ -32,17 +36,20 @@ enum class EventType {
 
 struct PlatformEvent {
   EventType type = EventType::None;
-  int x = 0, y = 0;      // mouse events: client pixels
+  // Mouse events: client pixels, each as an unsigned 16-bit number, so a
+  // captured mouse left of or above the window gives a value near 65535.
+  int x = 0, y = 0;
   int key = 0;           // KeyDown / KeyUp: virtual key
-  int character = 0;     // Char: 0..255
+  int character = 0;     // Char: 0..255 (Latin-1 or a control character)
   int exitCode = 0;      // Quit
+  bool shown = false;    // Show: shown (true) or hidden
 };
 
 // A block of 24-bit pixels (blue, green, red) laid out as the engine's pictures
 // are: row r of the block starts at top + r * rowStep (rowStep is negative for
 // bottom-up pictures).
 struct PixelView {
-  unsigned char* top = nullptr;
+  const unsigned char* top = nullptr;
   std::ptrdiff_t rowStep = 0;
   int width = 0;
   int height = 0;
@@ -52,45 +59,67 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Window. RegisterWindowClass and CreateMainWindow report failure so the
-  // caller can show its own message box.
+  // Window. RegisterWindowClass prepares the display (it fails when there is
+  // none); both report failure so the caller can show its own message box.
+  // backgroundColor is 0xRRGGBB: what the window shows before anything is
+  // blitted. A width or height of 0 asks for the platform's default size. The
+  // window is created hidden.
   virtual bool RegisterWindowClass(const char* className, int backgroundColor) = 0;
   virtual bool CreateMainWindow(const char* title, int width, int height,
                                 bool caption, bool sizingBorder) = 0;
+  // Idempotent; afterwards HasWindow is false and window calls do nothing.
   virtual void DestroyMainWindow() = 0;
   virtual bool HasWindow() const = 0;
   virtual void GetClientSize(int* width, int* height) = 0;
   virtual void ShowMainWindow(bool show) = 0;
+  // Minimises, or restores a minimised window when restore is true.
   virtual void Minimize(bool restore) = 0;
-  // Moves and sizes the window (client size) and shows it.
+  // Moves the window and sizes its client area, and shows it.
   virtual void SetWindowRect(int x, int y, int width, int height) = 0;
+  // True while the window is the one that receives the keyboard.
   virtual bool HasFocus() = 0;
-  // Full screen at 800 x 600 and back; false leaves the window as it was.
+  // Full screen at kGameWidth x kGameHeight (on) and back (off). Mouse
+  // positions stay in game pixels. Refused: false, the window stays as it was.
   virtual bool SetFullScreen(bool on) = 0;
 
-  // Events and time.
+  // Events and time. PollEvent never waits: false when nothing is pending.
+  // A posted quit comes before any other pending event.
   virtual bool PollEvent(PlatformEvent* event) = 0;
   virtual void PostQuit(int exitCode) = 0;
+  // Milliseconds since an arbitrary start; wraps after 2^32.
   virtual std::uint32_t Milliseconds() = 0;
+  // Modifier bits held now (kModShift, kModCtrl, kModAlt).
   virtual int GetModifiers() = 0;
 
-  // Copies a block of pixels to the window's client area at (x, y).
+  // Copies a block of pixels into the window's picture with its top-left pixel
+  // at client (x, y), clipped to the picture. Blits collect until Present.
   virtual void Blit(const PixelView& source, int x, int y) = 0;
+  // Shows what was blitted since the last Present; does nothing when nothing
+  // changed. The frame loop calls it once per pass that handled something.
+  virtual void Present() = 0;
 
   // Cursor position in client pixels, negative left of or above the window.
   virtual void GetCursorPos(int* x, int* y) = 0;
   virtual void GetDesktopSize(int* width, int* height) = 0;
 
-  // Clipboard text; false when there is none.
+  // Clipboard text as Latin-1 bytes; false when there is none.
   virtual bool GetClipboardText(std::string* text) = 0;
 
   // A modal message box with an OK button; works before any window exists.
+  // The text also goes to standard error, and there alone when no display.
   virtual void MessageBox(const char* text, const char* caption) = 0;
-  // Opens an http or https address in the user's browser, without a shell.
+  // Opens an http or https address (IsWebAddress) in the user's browser,
+  // without a shell. false when refused or when no browser could be started.
   virtual bool OpenUrl(const char* url) = 0;
 };
 
-// The platform the engine uses. The program installs the SDL2 platform at start;
-// tests install their fake. SetPlatform does not take ownership.
+// True for an address the platform may hand to the browser: "http://" or
+// "https://" (scheme in any case) followed by at least one character, with no
+// spaces or control characters anywhere.
+bool IsWebAddress(const char* url);
+
+// The platform the engine uses: the installed one, else the SDL2 platform,
+// created on first use. SetPlatform does not take ownership; it returns the
+// platform installed before (null when none was), so tests can put it back.
 Platform& GetPlatform();
-void SetPlatform(Platform* platform);
+Platform* SetPlatform(Platform* platform);
