@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
+
+#include "platform/text_renderer.h"
 
 FontRecord g_currentFont = {0x000000, 0xFFFFFF, 0, 10, "Arial"};
 
 namespace {
+
+// The font of the text call under way, made from g_currentFont.
+TextStyle g_callFont;
 
 constexpr std::int32_t kWhite = 0xFFFFFF;
 constexpr std::int32_t kNoKey = -1;
@@ -238,4 +244,53 @@ PixelView OBitmap::View() const {
   view.width = pixels->width;
   view.height = pixels->height;
   return view;
+}
+
+int OBitmap::BeginDC() {
+  if (savedObject) EndDC();
+  if (!pixels->pixels) return 0;
+  savedObject = &GetTextRenderer();
+  return 1;
+}
+
+void OBitmap::EndDC() { savedObject = nullptr; }
+
+void OBitmap::SelectFont() {
+  const char* face = g_currentFont.faceName;
+  g_callFont.face.assign(face, strnlen(face, kFaceNameSize));
+  const std::int32_t style = g_currentFont.style;
+  g_callFont.styleBits = ((style & kFontBold) ? kTextBold : 0) |
+                         ((style & kFontItalic) ? kTextItalic : 0) |
+                         ((style & kFontUnderline) ? kTextUnderline : 0);
+  g_callFont.pixelHeight = PixelHeightForPoints(g_currentFont.size);
+}
+
+void OBitmap::ReleaseFont() { g_callFont = TextStyle{}; }
+
+void OBitmap::TextOut(const char* text, int x, int y) {
+  if (!text || !BeginDC()) return;
+  SelectFont();
+  // The renderer's row 0 is the extra row, so text lands one row higher than y.
+  PixelTarget section;
+  section.top = pixels->pixels + static_cast<std::size_t>(pixels->stride) * pixels->height;
+  section.rowStep = -static_cast<std::ptrdiff_t>(pixels->stride);
+  section.width = pixels->width;
+  section.height = pixels->height + 1;
+  savedObject->Draw(section, x, y, text, g_callFont, g_currentFont.textColor & kColorBits,
+                    g_currentFont.backgroundColor & kColorBits);
+  ReleaseFont();
+  EndDC();
+}
+
+int OBitmap::GetTextExtent(const char* text, int* width, int* height) {
+  if (!text || !width || !height || !BeginDC()) return 0;
+  SelectFont();
+  int w = 0, h = 0;
+  const bool measured = savedObject->Measure(text, g_callFont, &w, &h);
+  ReleaseFont();
+  EndDC();
+  if (!measured) return 0;
+  *width = w;
+  *height = h;
+  return 1;
 }
