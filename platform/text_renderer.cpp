@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -53,6 +54,17 @@ void BlendPixel(unsigned char* p, int color, int coverage) {
     p[i] = static_cast<unsigned char>((c * coverage + p[i] * keep + kFullCoverage / 2) /
                                       kFullCoverage);
   }
+}
+
+// Fontconfig keeps its configuration for the whole run; handing it back at
+// exit keeps leak checkers quiet about it.
+bool InitFontconfig() {
+  static const bool s_ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return s_ready;
 }
 
 class FreeTypeTextRenderer final : public TextRenderer {
@@ -126,7 +138,7 @@ class FreeTypeTextRenderer final : public TextRenderer {
       library = nullptr;
       return font;
     }
-    if (!FcInit()) return font;
+    if (!InitFontconfig()) return font;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return font;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(faceName.c_str()));
