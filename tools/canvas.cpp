@@ -1,0 +1,264 @@
+#include "tools/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
+
+float Length(float x, float y) { return std::sqrt(x * x + y * y); }
+
+// Weights of the source cells covered by destination cell i when a length of
+// `source` cells is spread over `destination` cells.
+struct Span {
+  int first = 0;
+  std::vector<float> weights;
+};
+
+std::vector<Span> AreaSpans(int source, int destination) {
+  std::vector<Span> spans(static_cast<std::size_t>(destination));
+  const float ratio = static_cast<float>(source) / static_cast<float>(destination);
+  for (int i = 0; i < destination; ++i) {
+    const float from = i * ratio;
+    const float to = std::min(static_cast<float>(source), (i + 1) * ratio);
+    Span& span = spans[static_cast<std::size_t>(i)];
+    span.first = std::min(static_cast<int>(from), source - 1);
+    float total = 0;
+    for (int s = span.first; s < source && s < to; ++s) {
+      const float weight = std::min(to, s + 1.0f) - std::max(from, static_cast<float>(s));
+      span.weights.push_back(weight);
+      total += weight;
+    }
+    if (span.weights.empty()) span.weights.push_back(total = 1);
+    for (float& weight : span.weights) weight /= total;
+  }
+  return spans;
+}
+
+}  // namespace
+
+Color Rgb(std::uint32_t rrggbb) {
+  return {static_cast<float>((rrggbb >> 16) & 0xFF), static_cast<float>((rrggbb >> 8) & 0xFF),
+          static_cast<float>(rrggbb & 0xFF)};
+}
+
+std::uint32_t ToRgb(Color color) {
+  auto channel = [](float value) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0f, 255.0f)));
+  };
+  return channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b);
+}
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Color Scale(Color color, float factor) {
+  return {color.r * factor, color.g * factor, color.b * factor};
+}
+
+Color Lighten(Color color, float amount) { return Mix(color, {255, 255, 255}, amount); }
+Color Darken(Color color, float amount) { return Mix(color, {0, 0, 0}, amount); }
+
+Shape Circle(float cx, float cy, float radius) {
+  return [=](float x, float y) { return Length(x - cx, y - cy) - radius; };
+}
+
+Shape Box(float left, float top, float right, float bottom, float cornerRadius) {
+  const float cx = (left + right) / 2, cy = (top + bottom) / 2;
+  const float hx = (right - left) / 2 - cornerRadius, hy = (bottom - top) / 2 - cornerRadius;
+  return [=](float x, float y) {
+    const float qx = std::abs(x - cx) - hx, qy = std::abs(y - cy) - hy;
+    return Length(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+           cornerRadius;
+  };
+}
+
+Shape Polygon(std::vector<float> xy) {
+  return [points = std::move(xy)](float x, float y) {
+    const std::size_t n = points.size() / 2;
+    float best = 1e30f;
+    bool inside = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const float ax = points[2 * i], ay = points[2 * i + 1];
+      const float bx = points[2 * j], by = points[2 * j + 1];
+      const float ex = bx - ax, ey = by - ay, wx = x - ax, wy = y - ay;
+      const float t = Clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
+      best = std::min(best, Length(wx - ex * t, wy - ey * t));
+      if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax) inside = !inside;
+    }
+    return inside ? -best : best;
+  };
+}
+
+Shape Segment(float x0, float y0, float x1, float y1, float halfWidth) {
+  return [=](float x, float y) {
+    const float ex = x1 - x0, ey = y1 - y0, wx = x - x0, wy = y - y0;
+    const float length2 = ex * ex + ey * ey;
+    const float t = length2 > 0 ? Clamp01((wx * ex + wy * ey) / length2) : 0;
+    return Length(wx - ex * t, wy - ey * t) - halfWidth;
+  };
+}
+
+Shape Ring(Shape shape, float halfWidth) {
+  return [=](float x, float y) { return std::abs(shape(x, y)) - halfWidth; };
+}
+
+Shape Union(Shape a, Shape b) {
+  return [=](float x, float y) { return std::min(a(x, y), b(x, y)); };
+}
+
+Shape Intersect(Shape a, Shape b) {
+  return [=](float x, float y) { return std::max(a(x, y), b(x, y)); };
+}
+
+Shape Subtract(Shape a, Shape b) {
+  return [=](float x, float y) { return std::max(a(x, y), -b(x, y)); };
+}
+
+Shape Offset(Shape shape, float dx, float dy) {
+  return [=](float x, float y) { return shape(x - dx, y - dy); };
+}
+
+Shape Grow(Shape shape, float amount) {
+  return [=](float x, float y) { return shape(x, y) - amount; };
+}
+
+Paint Solid(Color color) {
+  return [=](float, float) { return color; };
+}
+
+Paint Gradient(float x0, float y0, Color from, float x1, float y1, Color to) {
+  const float ex = x1 - x0, ey = y1 - y0;
+  const float length2 = std::max(ex * ex + ey * ey, 1e-6f);
+  return [=](float x, float y) {
+    return Mix(from, to, Clamp01(((x - x0) * ex + (y - y0) * ey) / length2));
+  };
+}
+
+Paint Radial(float cx, float cy, float radius, Color inner, Color outer) {
+  return [=](float x, float y) { return Mix(inner, outer, Clamp01(Length(x - cx, y - cy) / radius)); };
+}
+
+Canvas::Canvas(int width, int height, Color background, float alpha)
+    : width_(width), height_(height) {
+  const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  r_.assign(size, background.r * alpha);
+  g_.assign(size, background.g * alpha);
+  b_.assign(size, background.b * alpha);
+  a_.assign(size, alpha);
+}
+
+Pixel Canvas::At(int x, int y) const {
+  const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+  const float alpha = a_[i];
+  if (alpha <= 0) return {};
+  return {{r_[i] / alpha, g_[i] / alpha, b_[i] / alpha}, alpha};
+}
+
+void Canvas::Fill(const Shape& shape, const Paint& paint, float softness, float opacity) {
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const float coverage = Clamp01(0.5f - shape(px, py) / softness) * opacity;
+      if (coverage <= 0) continue;
+      const Color color = paint(px, py);
+      const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+      const float keep = 1 - coverage;
+      r_[i] = color.r * coverage + r_[i] * keep;
+      g_[i] = color.g * coverage + g_[i] * keep;
+      b_[i] = color.b * coverage + b_[i] * keep;
+      a_[i] = coverage + a_[i] * keep;
+    }
+  }
+}
+
+void Canvas::Draw(const Canvas& source, int x, int y, float opacity) {
+  for (int sy = 0; sy < source.height_; ++sy) {
+    const int ty = y + sy;
+    if (ty < 0 || ty >= height_) continue;
+    for (int sx = 0; sx < source.width_; ++sx) {
+      const int tx = x + sx;
+      if (tx < 0 || tx >= width_) continue;
+      const std::size_t s = static_cast<std::size_t>(sy) * source.width_ + sx;
+      const std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
+      const float coverage = source.a_[s] * opacity;
+      const float keep = 1 - coverage;
+      r_[t] = source.r_[s] * opacity + r_[t] * keep;
+      g_[t] = source.g_[s] * opacity + g_[t] * keep;
+      b_[t] = source.b_[s] * opacity + b_[t] * keep;
+      a_[t] = coverage + a_[t] * keep;
+    }
+  }
+}
+
+void Canvas::Tint(const std::function<Color(Color, int x, int y)>& change) {
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
+      const Pixel pixel = At(x, y);
+      const Color color = change(pixel.color, x, y);
+      r_[i] = color.r * a_[i];
+      g_[i] = color.g * a_[i];
+      b_[i] = color.b * a_[i];
+    }
+  }
+}
+
+void Canvas::Harden(float threshold) {
+  for (std::size_t i = 0; i < a_.size(); ++i) {
+    const float alpha = a_[i];
+    const float target = alpha >= threshold ? 1.0f : 0.0f;
+    const float factor = alpha > 0 ? target / alpha : 0;
+    r_[i] *= factor;
+    g_[i] *= factor;
+    b_[i] *= factor;
+    a_[i] = target;
+  }
+}
+
+Canvas Canvas::Crop(int x, int y, int width, int height) const {
+  Canvas part(width, height, {}, 0);
+  part.Draw(*this, -x, -y);
+  return part;
+}
+
+Canvas Canvas::Resized(int width, int height) const {
+  const std::vector<Span> columns = AreaSpans(width_, width);
+  const std::vector<Span> rows = AreaSpans(height_, height);
+  Canvas result(width, height, {}, 0);
+  const std::vector<float>* planes[] = {&r_, &g_, &b_, &a_};
+  std::vector<float>* targets[] = {&result.r_, &result.g_, &result.b_, &result.a_};
+  for (int y = 0; y < height; ++y) {
+    const Span& row = rows[static_cast<std::size_t>(y)];
+    for (int x = 0; x < width; ++x) {
+      const Span& column = columns[static_cast<std::size_t>(x)];
+      for (int plane = 0; plane < 4; ++plane) {
+        float sum = 0;
+        for (std::size_t j = 0; j < row.weights.size(); ++j) {
+          const std::size_t base = static_cast<std::size_t>(row.first + j) * width_;
+          for (std::size_t k = 0; k < column.weights.size(); ++k) {
+            sum += (*planes[plane])[base + column.first + k] * row.weights[j] * column.weights[k];
+          }
+        }
+        (*targets[plane])[static_cast<std::size_t>(y) * width + x] = sum;
+      }
+    }
+  }
+  return result;
+}
+
+std::vector<std::uint32_t> Canvas::Flatten(Color background, int maxChannel) const {
+  std::vector<std::uint32_t> out(a_.size());
+  const float cap = static_cast<float>(maxChannel);
+  for (std::size_t i = 0; i < a_.size(); ++i) {
+    const float keep = 1 - a_[i];
+    const Color color{std::min(cap, r_[i] + background.r * keep),
+                      std::min(cap, g_[i] + background.g * keep),
+                      std::min(cap, b_[i] + background.b * keep)};
+    out[i] = ToRgb(color);
+  }
+  return out;
+}

@@ -1,0 +1,49 @@
+#include "tools/data_set.h"
+
+#include "tools/kit_files.h"
+#include "tools/resource_config.h"
+#include "tools/sound_synth.h"
+#include "tools/wave_writer.h"
+
+namespace {
+
+bool WriteConfig(const std::string& dataFolder, const std::string& gameFolder,
+                 std::vector<std::string>& problems) {
+  const std::string source = dataFolder + "/" + kConfigSourceFile;
+  std::string text;
+  if (!ReadTextFile(source, text)) {
+    problems.push_back("cannot read " + source);
+    return false;
+  }
+  std::vector<std::string> faults;
+  if (WriteResourceConfig(text, gameFolder + "/" + kResourceConfigFile, faults)) return true;
+  for (const std::string& fault : faults) problems.push_back(source + ": " + fault);
+  return false;
+}
+
+bool WriteSounds(const std::string& gameFolder, std::vector<std::string>& problems) {
+  bool ok = true;
+  for (const SoundRecipe& recipe : GameSounds()) {
+    const std::string path = gameFolder + "/" + recipe.path;
+    if (!WriteWaveFile(path, RenderSound(recipe, kWaveSampleRate))) {
+      problems.push_back("cannot write " + path);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace
+
+bool WriteDataSet(const std::string& dataFolder, const std::string& gameFolder,
+                  std::vector<std::string>& problems) {
+  for (const char* folder : {"/clp", "/wav"}) {
+    if (!MakeFolders(gameFolder + folder)) {
+      problems.push_back("cannot make " + gameFolder + folder);
+      return false;
+    }
+  }
+  const bool config = WriteConfig(dataFolder, gameFolder, problems);
+  const bool sounds = WriteSounds(gameFolder, problems);
+  return config && sounds;
+}
