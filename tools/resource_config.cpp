@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "engine/cipher.h"
 #include "engine/config.h"
@@ -88,7 +89,7 @@ std::optional<Board> CheckBoard(Checker& check, int game, int level) {
   const int limit = nextRow ? kNextRowLimit : kBoardPixels;
   const int used = (*rows + (nextRow ? 1 : 0)) * cell;
   if (used > limit) {
-    check.Fault(prefix + "w/h: " + std::to_string(*rows) + " rows of " + std::to_string(cell) +
+    check.Fault(prefix + "w = " + std::to_string(*columns) + ", " + prefix + "h = " + std::to_string(*rows) + ": " + std::to_string(*rows) + " rows of " + std::to_string(cell) +
                 " pixels need " + std::to_string(used) + " pixels, more than " + std::to_string(limit));
     return std::nullopt;
   }
@@ -142,9 +143,11 @@ void CheckChaserLevel(Checker& check, const std::string& prefix, const Board& bo
   }
   if (*colors > kMaxNormalColors) check.Fault(prefix + "colors: a normal level uses at most 5");
   if (*rowCount <= 0) check.Fault(prefix + "rowCount: a normal level pushes at least one row");
-  if (std::min(*timeBegin, *timeEnd) < board.columns) {
-    check.Fault(prefix + "timeRowBegin/timeRowEnd: below one millisecond per piece of " +
-                std::to_string(board.columns) + " columns");
+  for (auto [word, time] : {std::pair{"timeRowBegin", *timeBegin}, std::pair{"timeRowEnd", *timeEnd}}) {
+    if (time < board.columns) {
+      check.Fault(prefix + word + ": below one millisecond per piece of " +
+                  std::to_string(board.columns) + " columns");
+    }
   }
 }
 
