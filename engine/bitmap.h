@@ -113,6 +113,10 @@ class OBitmap {
   // derives this picture's mask and un-blends its colours. 0 when sizes differ.
   int AlphaFromPair(const OBitmap* other);
 
+  // Decodes a JPEG stream into this picture, re-created at the stream's size;
+  // 1 on success, 0 after a decoding error (engine/jpeg.cpp).
+  int LoadJpeg(const unsigned char* stream, int length);
+
   // Start of picture row y (0 = top).
   unsigned char* Row(int y) const;
   // The picture rows as a block for the platform (Blit).
