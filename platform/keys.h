@@ -10,6 +10,7 @@ constexpr int kModAlt = 4;
 
 constexpr int kKeyBack = 0x08;
 constexpr int kKeyTab = 0x09;
+constexpr int kKeyClear = 0x0C;  // numeric-pad 5 with Num Lock off
 constexpr int kKeyEnter = 0x0D;
 constexpr int kKeyShift = 0x10;
 constexpr int kKeyControl = 0x11;

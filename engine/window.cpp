@@ -1,0 +1,245 @@
+#include "engine/window.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <type_traits>
+
+static_assert(std::is_signed_v<char>,
+              "OnChar hands codes above 127 on as negative chars: build with -fsigned-char");
+
+namespace {
+
+constexpr char kErrorCaption[] = "Error";
+constexpr char kClassFailure[] = "Can't register window class";
+constexpr char kWindowFailure[] = "Can't create window";
+constexpr int kQuitExitCode = 0;
+
+// The part of [start, start + length) that lies in [0, limit).
+struct Span {
+  int start;
+  int length;
+};
+
+Span ClipSpan(long long start, long long length, int limit) {
+  const long long from = std::max(start, 0LL);
+  const long long to = std::min(start + length, static_cast<long long>(limit));
+  if (to <= from) return {0, 0};
+  return {static_cast<int>(from), static_cast<int>(to - from)};
+}
+
+}  // namespace
+
+bool OWindow::OnCreate() { return false; }
+
+bool OWindow::Create(const char* windowTitle, const char* className, int width, int height,
+                     int show) {
+  if (width != 0) clientWidth = width;
+  if (height != 0) clientHeight = height;
+  showCommand = show;
+  Platform& platform = GetPlatform();
+  if (!platform.RegisterWindowClass(className, backgroundColor)) {
+    platform.MessageBox(kClassFailure, kErrorCaption);
+    return false;
+  }
+  if (width == 0 || height == 0) width = height = 0;
+  if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
+    platform.MessageBox(kWindowFailure, kErrorCaption);
+    return false;
+  }
+  std::snprintf(title, sizeof title, "%s", windowTitle);
+  platform.GetClientSize(&clientWidth, &clientHeight);
+  if (!OnCreate()) {
+    OnDestroy();
+    return false;
+  }
+  return true;
+}
+
+int OWindow::Run() {
+  Platform& platform = GetPlatform();
+  lastTickTime = platform.Milliseconds();
+  PlatformEvent event;
+  for (;;) {
+    if (platform.PollEvent(&event)) {
+      if (event.type == EventType::Quit) break;
+      HandleMessage(event);
+      platform.Present();
+      continue;
+    }
+    const std::uint32_t now = platform.Milliseconds();
+    // Modulo 2^32 and signed, so the clock's wrap changes nothing.
+    const auto elapsed = static_cast<std::int32_t>(now - lastTickTime);
+    if (elapsed >= tickInterval) {
+      lastTickTime = now;
+      OnTick(elapsed);
+      platform.Present();
+    }
+  }
+  OnDestroy();
+  return event.exitCode;
+}
+
+void OWindow::SetTickInterval(int milliseconds) { tickInterval = milliseconds; }
+
+int OWindow::GetTickInterval() const { return tickInterval; }
+
+void OWindow::Show() {
+  Platform& platform = GetPlatform();
+  if (showCommand == kShowHidden) {
+    platform.ShowMainWindow(false);
+    return;
+  }
+  platform.ShowMainWindow(true);
+  if (showCommand == kShowMinimized) platform.Minimize(false);
+  OnPaint(0);
+  platform.Present();
+}
+
+void OWindow::Close() {
+  if (!GetPlatform().HasWindow()) return;
+  HandleMessage(PlatformEvent{.type = EventType::Close});
+}
+
+void OWindow::SetPosition(int x, int y, int width, int height) {
+  if (fullScreen) return;
+  windowX = x;
+  windowY = y;
+  if (width != 0) clientWidth = width;
+  if (height != 0) clientHeight = height;
+  GetPlatform().SetWindowRect(windowX, windowY, clientWidth, clientHeight);
+}
+
+void OWindow::GetCursorPos(int* x, int* y) { GetPlatform().GetCursorPos(x, y); }
+
+void OWindow::GetScreenSize(int* width, int* height) {
+  GetPlatform().GetDesktopSize(width, height);
+}
+
+void OWindow::Minimize(bool restore) { GetPlatform().Minimize(restore); }
+
+void OWindow::Blit(const OBitmap* picture, int x, int y, const Rect* area) {
+  if (picture == nullptr) return;
+  const PixelView whole = picture->View();
+  if (whole.top == nullptr) return;
+  long long left = 0, top = 0, width = whole.width, height = whole.height;
+  if (area != nullptr) {
+    left = area->left;
+    top = area->top;
+    width = std::abs(static_cast<long long>(area->right) - area->left);
+    height = std::abs(static_cast<long long>(area->bottom) - area->top);
+  }
+  // Only the picture's own pixels are copied; each lands where it lies.
+  const Span columns = ClipSpan(left, width, whole.width);
+  const Span rows = ClipSpan(top, height, whole.height);
+  if (columns.length == 0 || rows.length == 0) return;
+  PixelView block;
+  block.top = whole.top + rows.start * whole.rowStep + 3 * columns.start;
+  block.rowStep = whole.rowStep;
+  block.width = columns.length;
+  block.height = rows.length;
+  GetPlatform().Blit(block, x + columns.start, y + rows.start);
+}
+
+bool OWindow::GetClipboardText(char* buffer, int n) {
+  std::string text;
+  if (!GetPlatform().GetClipboardText(&text)) return false;
+  const std::size_t limit = static_cast<std::size_t>(std::max(n, 0));
+  const std::size_t count = std::min(limit, std::strlen(text.c_str()));
+  std::memcpy(buffer, text.data(), count);
+  buffer[count] = '\0';
+  return true;
+}
+
+bool OWindow::SetFullScreen() {
+  if (fullScreen) return true;
+  if (!GetPlatform().SetFullScreen(true)) {
+    SetWindowed();
+    return false;
+  }
+  fullScreen = true;
+  return true;
+}
+
+bool OWindow::SetWindowed() {
+  Platform& platform = GetPlatform();
+  if (fullScreen) platform.SetFullScreen(false);
+  fullScreen = false;
+  platform.SetWindowRect(windowX, windowY, clientWidth, clientHeight);
+  return true;
+}
+
+int OWindow::GetModifiers() { return GetPlatform().GetModifiers(); }
+
+bool OWindow::HasFocus() { return GetPlatform().HasFocus(); }
+
+void OWindow::DispatchCommand(int identifier) {
+  const auto wanted = static_cast<std::uint16_t>(identifier);
+  for (const auto& item : commandItems) {
+    if (item->identifier == wanted) OnCommand(item.get());
+  }
+}
+
+// The window menu's move and maximise commands have nothing to swallow here:
+// the platform offers neither for a window without caption.
+void OWindow::HandleMessage(const PlatformEvent& event) {
+  Platform& platform = GetPlatform();
+  switch (event.type) {
+    case EventType::Close:
+      platform.DestroyMainWindow();
+      platform.PostQuit(kQuitExitCode);
+      break;
+    case EventType::Size:
+      platform.GetClientSize(&clientWidth, &clientHeight);
+      OnSize();
+      break;
+    case EventType::Paint:
+    case EventType::Show:
+      OnPaint(0);
+      break;
+    case EventType::KeyDown:
+      OnKeyDown(event.key, GetModifiers());
+      break;
+    case EventType::KeyUp:
+      OnKeyUp(event.key, GetModifiers());
+      break;
+    case EventType::Char:
+      OnChar(static_cast<char>(event.character & 0xFF), GetModifiers());
+      break;
+    case EventType::MouseMove:
+      OnMouseMove(event.x, event.y);
+      break;
+    case EventType::LButtonDown:
+      OnLButtonDown(event.x, event.y);
+      break;
+    case EventType::LButtonUp:
+      OnLButtonUp(event.x, event.y);
+      break;
+    case EventType::RButtonDown:
+      OnRButtonDown(event.x, event.y);
+      break;
+    case EventType::RButtonUp:
+      OnRButtonUp(event.x, event.y);
+      break;
+    case EventType::None:
+    case EventType::Quit:
+      break;
+  }
+}
+
+void ErrorBox(const char* format, ...) {
+  char text[kErrorTextCapacity];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  GetPlatform().MessageBox(text, "");
+}
+
+void ShellOpen(const char* target) {
+  if (!IsWebAddress(target)) return;
+  GetPlatform().OpenUrl(target);
+}

@@ -1,0 +1,141 @@
+#pragma once
+// The program's one top-level window and its frame loop: creates the window,
+// turns platform events into calls of virtual handlers, and ticks at a fixed
+// interval with the real elapsed time. It also copies pictures to the window,
+// moves, shows and minimises it, and switches full screen on and off.
+// ErrorBox and ShellOpen are the fatal-error box and the web-page opener.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/bitmap.h"
+#include "platform/platform.h"
+
+// A command the window reacts to by its identifier (the program adds none).
+struct OCommandItem {
+  std::uint16_t identifier = 0;
+};
+
+// How Show presents the window (the start-up show state given to Create).
+enum ShowCommand : int {
+  kShowHidden = 0,
+  kShowNormal = 1,
+  kShowMinimized = 2,
+};
+
+inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
+inline constexpr int kDefaultTickInterval = 100;
+inline constexpr int kErrorTextCapacity = 1024;
+
+struct DisplayMode {
+  int width;
+  int height;
+  int bitsPerPixel;
+};
+// What full screen asks of the display. The platform keeps the desktop's
+// colour depth; the picture is 800 x 600 game pixels either way.
+inline constexpr DisplayMode kFullScreenMode{kGameWidth, kGameHeight, 16};
+
+class OWindow {
+ public:
+  OWindow() = default;
+  OWindow(const OWindow&) = delete;
+  OWindow& operator=(const OWindow&) = delete;
+  virtual ~OWindow() = default;
+
+  // Handlers, overridden by the program's window. The results of all but
+  // OnCreate are not used, so they return nothing.
+  // Called by Create once the window exists; false makes Create fail.
+  virtual bool OnCreate();
+  // After the loop has ended, and when OnCreate fails.
+  virtual void OnDestroy() {}
+  // One frame; elapsed is the real time since the previous tick.
+  virtual void OnTick(int /*elapsed*/) {}
+  // The window needs its picture (also when it is shown or hidden); always 0.
+  virtual void OnPaint(int /*unused*/) {}
+  // Positions are client pixels as unsigned 16-bit numbers (0 to 65535).
+  virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+  virtual void OnLButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnRButtonDown(int /*x*/, int /*y*/) {}
+  virtual void OnLButtonUp(int /*x*/, int /*y*/) {}
+  virtual void OnRButtonUp(int /*x*/, int /*y*/) {}
+  // Virtual keys (platform/keys.h) with the modifier bits held now.
+  virtual void OnKeyDown(int /*key*/, int /*modifiers*/) {}
+  virtual void OnKeyUp(int /*key*/, int /*modifiers*/) {}
+  // Latin-1 or control characters; codes above 127 arrive negative.
+  virtual void OnChar(char /*character*/, int /*modifiers*/) {}
+  // After the client size fields were updated.
+  virtual void OnSize() {}
+  virtual void OnCommand(OCommandItem* /*item*/) {}
+
+  // Sets up the display and creates the (hidden) window, then OnCreate. A
+  // width or height of 0 gives the platform's default size. Failures show a
+  // message box ("Can't register window class" / "Can't create window") and
+  // return false; a failing OnCreate is followed by OnDestroy.
+  bool Create(const char* title, const char* className, int width, int height,
+              int showCommand);
+  // The frame loop: pending events first, else a tick once the interval has
+  // passed. Never sleeps. Ends at the quit event and returns its exit code,
+  // after OnDestroy.
+  int Run();
+  void SetTickInterval(int milliseconds);
+  int GetTickInterval() const;
+  // Shows the window in its start-up show state and paints it.
+  void Show();
+  // As the system's close command: the window is destroyed and the quit event
+  // posted, so Run ends at its next pass.
+  void Close();
+  // Ignored while full screen. Stores x and y and the non-zero width and
+  // height, then moves the window there and shows it.
+  void SetPosition(int x, int y, int width, int height);
+  // Client pixels; negative left of or above the window.
+  void GetCursorPos(int* x, int* y);
+  // The desktop's pixel size.
+  void GetScreenSize(int* width, int* height);
+  // Minimises, or restores when restore is true.
+  void Minimize(bool restore);
+  // Copies the picture, or the area of it (|right - left| x |bottom - top|
+  // from (left, top)), to client (x + left, y + top). Null: nothing.
+  void Blit(const OBitmap* picture, int x, int y, const Rect* area = nullptr);
+  // Copies at most n characters of the clipboard's text and a zero into the
+  // buffer (n + 1 bytes). false, and the buffer untouched, when there is none.
+  bool GetClipboardText(char* buffer, int n);
+  // Full screen at 800 x 600 (true at once when already so). Refused: the
+  // window is put back as SetWindowed does, and false.
+  bool SetFullScreen();
+  // Leaves full screen, and in every case moves the window to the stored
+  // position and client size. Returns true.
+  bool SetWindowed();
+  int GetModifiers();
+  // Whether the window receives the keyboard (the game pauses without it).
+  bool HasFocus();
+  // The message table: one platform event onto its handler.
+  void HandleMessage(const PlatformEvent& event);
+  // OnCommand for every command item with this identifier, in list order.
+  void DispatchCommand(int identifier);
+
+  // Read and written directly by the program's window.
+  std::int32_t clientWidth = 0;
+  std::int32_t clientHeight = 0;
+  std::int32_t windowX = 0;  // as last given to SetPosition
+  std::int32_t windowY = 0;
+  char title[kTitleCapacity] = {};
+  std::vector<std::unique_ptr<OCommandItem>> commandItems;
+  std::int32_t backgroundColor = 0xFFFFFF;  // 0xRRGGBB
+  bool noCaption = false;
+  bool noSizingBorder = false;
+  std::int32_t tickInterval = kDefaultTickInterval;  // milliseconds
+  std::int32_t showCommand = kShowHidden;
+  std::uint32_t lastTickTime = 0;
+  bool fullScreen = false;
+};
+
+// The fatal-error box: printf-style text (at most 1023 characters), empty
+// caption, OK. Works before any window exists; the text also goes to standard
+// error. Returns when dismissed; the caller then ends the program.
+void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Opens a web page in the user's browser. Only http and https addresses are
+// opened; anything else is refused. The result is not reported.
+void ShellOpen(const char* target);

@@ -1,0 +1,433 @@
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/sdl_events.h"
+
+namespace {
+
+constexpr char kBrowserLauncher[] = "xdg-open";
+
+// Video drivers that draw nowhere a person could see.
+bool IsHeadlessDriver(const char* name) {
+  return name != nullptr &&
+         (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
+}
+
+// Whether a message box could be seen: a desktop to show it on, and not the
+// headless drivers the tests run with.
+bool DisplayAvailable() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+  if (IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"))) return false;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+void SetDrawColor(SDL_Renderer* renderer, int color) {
+  SDL_SetRenderDrawColor(renderer, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF,
+                         SDL_ALPHA_OPAQUE);
+}
+
+// Starts the browser in a grandchild, so no child is left for us to reap, and
+// reports whether the launcher could be executed: the grandchild writes its
+// exec error into a close-on-exec pipe, which otherwise just closes.
+bool StartDetached(const char* program, const char* argument) {
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    return false;
+  }
+  if (child == 0) {
+    const pid_t grandchild = fork();
+    if (grandchild == 0) {
+      char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
+      execvp(program, argv);
+    }
+    if (grandchild <= 0) {
+      const int error = errno;
+      [[maybe_unused]] const ssize_t written = write(pipeEnds[1], &error, sizeof error);
+    }
+    _exit(0);
+  }
+  close(pipeEnds[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int error = 0;
+  ssize_t got;
+  while ((got = read(pipeEnds[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(pipeEnds[0]);
+  return got == 0;
+}
+
+}  // namespace
+
+SdlPlatform::~SdlPlatform() {
+  DestroyMainWindow();
+  if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundColor) {
+  backgroundColor_ = backgroundColor;
+  if (videoReady_) return true;
+  // The click that activates the window is also a click in the game.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  return videoReady_;
+}
+
+bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, bool caption,
+                                   bool sizingBorder) {
+  DestroyMainWindow();
+  if (!videoReady_) return false;
+  if (width == 0 || height == 0) {
+    width = kDefaultClientWidth;
+    height = kDefaultClientHeight;
+  }
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (!caption) flags |= SDL_WINDOW_BORDERLESS;
+  if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
+  window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                             SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr || !CreateCanvas(width, height)) {
+    DestroyMainWindow();
+    return false;
+  }
+  return true;
+}
+
+bool SdlPlatform::CreateCanvas(int width, int height) {
+  const int canvasWidth = std::max(width, kGameWidth);
+  const int canvasHeight = std::max(height, kGameHeight);
+  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, canvasWidth, canvasHeight);
+  if (texture == nullptr) return false;
+  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(canvasWidth) * canvasHeight,
+                                    static_cast<std::uint32_t>(backgroundColor_) & 0xFFFFFF);
+  for (int row = 0; row < std::min(canvasHeight_, canvasHeight); ++row) {
+    std::copy_n(&canvas_[static_cast<std::size_t>(row) * canvasWidth_], canvasWidth_,
+                &canvas[static_cast<std::size_t>(row) * canvasWidth]);
+  }
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  texture_ = texture;
+  canvas_ = std::move(canvas);
+  canvasWidth_ = canvasWidth;
+  canvasHeight_ = canvasHeight;
+  MarkChanged({0, 0, canvasWidth_, canvasHeight_});
+  return true;
+}
+
+void SdlPlatform::EnsureCanvas(int width, int height) {
+  if (width > canvasWidth_ || height > canvasHeight_) CreateCanvas(width, height);
+}
+
+void SdlPlatform::DestroyMainWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  canvas_.clear();
+  canvasWidth_ = canvasHeight_ = 0;
+  changed_ = {};
+  presentDue_ = false;
+  fullScreen_ = false;
+}
+
+bool SdlPlatform::HasWindow() const { return window_ != nullptr; }
+
+void SdlPlatform::GetClientSize(int* width, int* height) {
+  *width = *height = 0;
+  if (window_ == nullptr) return;
+  if (fullScreen_) {
+    *width = kGameWidth;
+    *height = kGameHeight;
+    return;
+  }
+  SDL_GetWindowSize(window_, width, height);
+}
+
+void SdlPlatform::ShowMainWindow(bool show) {
+  if (window_ == nullptr) return;
+  if (show) {
+    SDL_ShowWindow(window_);
+    presentDue_ = true;
+  } else {
+    SDL_HideWindow(window_);
+  }
+}
+
+void SdlPlatform::Minimize(bool restore) {
+  if (window_ == nullptr) return;
+  if (restore) {
+    SDL_RestoreWindow(window_);
+  } else {
+    SDL_MinimizeWindow(window_);
+  }
+}
+
+void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
+  if (window_ == nullptr) return;
+  if (width > 0 && height > 0) {
+    SDL_SetWindowSize(window_, width, height);
+    EnsureCanvas(width, height);
+  }
+  SDL_SetWindowPosition(window_, x, y);
+  SDL_ShowWindow(window_);
+  presentDue_ = true;
+}
+
+bool SdlPlatform::HasFocus() {
+  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+bool SdlPlatform::SetFullScreen(bool on) {
+  if (window_ == nullptr) return !on;
+  if (on == fullScreen_) return true;
+  if (!on) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    fullScreen_ = false;
+    presentDue_ = true;
+    return true;
+  }
+  // The display's own 800 x 600 mode when it has one; else the desktop mode
+  // with the picture scaled, which shows the same game pixels.
+  const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
+  SDL_DisplayMode closest;
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  const bool exact = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+                     closest.w == kGameWidth && closest.h == kGameHeight;
+  if (exact) SDL_SetWindowDisplayMode(window_, &closest);
+  const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (SDL_SetWindowFullscreen(window_, mode) != 0 ||
+      SDL_RenderSetLogicalSize(renderer_, kGameWidth, kGameHeight) != 0) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_RenderSetLogicalSize(renderer_, 0, 0);
+    return false;
+  }
+  fullScreen_ = true;
+  presentDue_ = true;
+  return true;
+}
+
+void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
+  PlatformEvent event;
+  switch (sdlEvent.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      event.type = EventType::Close;
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_HIDDEN:
+      event.type = EventType::Show;
+      event.shown = sdlEvent.window.event == SDL_WINDOWEVENT_SHOWN;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      presentDue_ = true;
+      event.type = EventType::Paint;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      EnsureCanvas(sdlEvent.window.data1, sdlEvent.window.data2);
+      presentDue_ = true;
+      event.type = EventType::Size;
+      break;
+    default:
+      return;
+  }
+  pending_.push_back(event);
+}
+
+void SdlPlatform::PumpEvents() {
+  if (!videoReady_) return;
+  std::vector<PlatformEvent> made;
+  SDL_Event sdlEvent;
+  while (pending_.empty() && SDL_PollEvent(&sdlEvent) != 0) {
+    if (sdlEvent.type == SDL_WINDOWEVENT) {
+      if (window_ != nullptr && sdlEvent.window.windowID == SDL_GetWindowID(window_)) {
+        HandleWindowEvent(sdlEvent);
+      }
+    } else if (sdlEvent.type == SDL_QUIT) {
+      // A termination signal or the last window closing: ask the window, as
+      // its close button would; nothing to ask once it is gone.
+      if (window_ != nullptr) pending_.push_back(PlatformEvent{.type = EventType::Close});
+    } else {
+      made.clear();
+      TranslateInputEvent(sdlEvent, static_cast<Uint16>(SDL_GetModState()), &made);
+      pending_.insert(pending_.end(), made.begin(), made.end());
+    }
+  }
+}
+
+bool SdlPlatform::PollEvent(PlatformEvent* event) {
+  if (quitPosted_) {
+    quitPosted_ = false;
+    *event = PlatformEvent{.type = EventType::Quit, .exitCode = quitCode_};
+    return true;
+  }
+  PumpEvents();
+  if (pending_.empty()) return false;
+  *event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+void SdlPlatform::PostQuit(int exitCode) {
+  quitPosted_ = true;
+  quitCode_ = exitCode;
+}
+
+std::uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
+
+int SdlPlatform::GetModifiers() {
+  return videoReady_ ? ModifierBits(static_cast<Uint16>(SDL_GetModState())) : 0;
+}
+
+void SdlPlatform::MarkChanged(const Rect& area) {
+  if (area.Empty()) return;
+  if (changed_.Empty()) {
+    changed_ = area;
+    return;
+  }
+  changed_ = {std::min(changed_.left, area.left), std::min(changed_.top, area.top),
+              std::max(changed_.right, area.right), std::max(changed_.bottom, area.bottom)};
+}
+
+void SdlPlatform::Blit(const PixelView& source, int x, int y) {
+  if (window_ == nullptr || source.top == nullptr) return;
+  // 64-bit bounds: a position near INT_MAX must clip, not wrap.
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + source.width, canvasWidth_);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + source.height, canvasHeight_);
+  if (right <= left || bottom <= top) return;
+  for (long long row = top; row < bottom; ++row) {
+    const unsigned char* from = source.top + (row - y) * source.rowStep + 3 * (left - x);
+    std::uint32_t* to = &canvas_[static_cast<std::size_t>(row * canvasWidth_ + left)];
+    for (long long column = left; column < right; ++column, from += 3) {
+      *to++ = from[0] | (from[1] << 8) | (static_cast<std::uint32_t>(from[2]) << 16);
+    }
+  }
+  MarkChanged({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+               static_cast<int>(bottom)});
+}
+
+int SdlPlatform::ShownWidth() const {
+  if (fullScreen_) return kGameWidth;
+  int width = 0;
+  SDL_GetWindowSize(window_, &width, nullptr);
+  return std::min(width, canvasWidth_);
+}
+
+int SdlPlatform::ShownHeight() const {
+  if (fullScreen_) return kGameHeight;
+  int height = 0;
+  SDL_GetWindowSize(window_, nullptr, &height);
+  return std::min(height, canvasHeight_);
+}
+
+void SdlPlatform::Present() {
+  if (window_ == nullptr) return;
+  if (!changed_.Empty()) {
+    const SDL_Rect area{changed_.left, changed_.top, changed_.right - changed_.left,
+                        changed_.bottom - changed_.top};
+    SDL_UpdateTexture(texture_, &area,
+                      &canvas_[static_cast<std::size_t>(changed_.top) * canvasWidth_ + changed_.left],
+                      canvasWidth_ * static_cast<int>(sizeof(std::uint32_t)));
+    changed_ = {};
+    presentDue_ = true;
+  }
+  if (!presentDue_) return;
+  SetDrawColor(renderer_, backgroundColor_);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect shown{0, 0, ShownWidth(), ShownHeight()};
+  SDL_RenderCopy(renderer_, texture_, &shown, &shown);
+  SDL_RenderPresent(renderer_);
+  presentDue_ = false;
+}
+
+bool SdlPlatform::ReadShownPixel(int x, int y, int* color) {
+  if (window_ == nullptr || x < 0 || y < 0 || x >= ShownWidth() || y >= ShownHeight()) {
+    return false;
+  }
+  Present();
+  // Rendered again without presenting: what a buffer swap left behind is
+  // undefined, the frame just drawn is not.
+  const SDL_Rect shown{0, 0, ShownWidth(), ShownHeight()};
+  SetDrawColor(renderer_, backgroundColor_);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, &shown, &shown);
+  const SDL_Rect pixel{x, y, 1, 1};
+  std::uint32_t value = 0;
+  if (SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_XRGB8888, &value,
+                           static_cast<int>(sizeof value)) != 0) {
+    return false;
+  }
+  *color = static_cast<int>(value & 0xFFFFFF);
+  return true;
+}
+
+void SdlPlatform::GetCursorPos(int* x, int* y) {
+  *x = *y = 0;
+  if (!videoReady_) return;
+  int globalX = 0, globalY = 0;
+  SDL_GetGlobalMouseState(&globalX, &globalY);
+  if (window_ == nullptr) {
+    *x = globalX;
+    *y = globalY;
+    return;
+  }
+  int windowX = 0, windowY = 0;
+  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  // Through the renderer's scale, so full screen gives game pixels too.
+  float logicalX = 0, logicalY = 0;
+  SDL_RenderWindowToLogical(renderer_, globalX - windowX, globalY - windowY, &logicalX, &logicalY);
+  *x = static_cast<int>(SDL_floorf(logicalX));
+  *y = static_cast<int>(SDL_floorf(logicalY));
+}
+
+void SdlPlatform::GetDesktopSize(int* width, int* height) {
+  *width = *height = 0;
+  if (!videoReady_) return;
+  const int display = window_ != nullptr ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(display, &mode) != 0) return;
+  *width = mode.w;
+  *height = mode.h;
+}
+
+bool SdlPlatform::GetClipboardText(std::string* text) {
+  if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
+  char* utf8 = SDL_GetClipboardText();
+  if (utf8 == nullptr) return false;
+  std::string latin1 = Latin1FromUtf8(utf8);
+  SDL_free(utf8);
+  if (latin1.empty()) return false;
+  *text = std::move(latin1);
+  return true;
+}
+
+void SdlPlatform::MessageBox(const char* text, const char* caption) {
+  std::fprintf(stderr, "%s%s%s\n", caption, *caption != '\0' ? ": " : "", text);
+  std::fflush(stderr);
+  if (!DisplayAvailable()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
+                           Utf8FromLatin1(text).c_str(), nullptr);
+}
+
+bool SdlPlatform::OpenUrl(const char* url) {
+  return IsWebAddress(url) && StartDetached(kBrowserLauncher, url);
+}

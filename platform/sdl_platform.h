@@ -1,0 +1,88 @@
+#pragma once
+// The real platform on SDL2: one window with a persistent picture (the canvas)
+// that blits update and Present shows, events translated by sdl_events.h, and
+// the message box, clipboard and browser of the desktop.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+// Client size of a window created with width or height 0.
+constexpr int kDefaultClientWidth = 640;
+constexpr int kDefaultClientHeight = 480;
+
+class SdlPlatform : public Platform {
+ public:
+  SdlPlatform() = default;
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  bool RegisterWindowClass(const char* className, int backgroundColor) override;
+  bool CreateMainWindow(const char* title, int width, int height, bool caption,
+                        bool sizingBorder) override;
+  void DestroyMainWindow() override;
+  bool HasWindow() const override;
+  void GetClientSize(int* width, int* height) override;
+  void ShowMainWindow(bool show) override;
+  void Minimize(bool restore) override;
+  void SetWindowRect(int x, int y, int width, int height) override;
+  bool HasFocus() override;
+  bool SetFullScreen(bool on) override;
+
+  bool PollEvent(PlatformEvent* event) override;
+  void PostQuit(int exitCode) override;
+  std::uint32_t Milliseconds() override;
+  int GetModifiers() override;
+
+  void Blit(const PixelView& source, int x, int y) override;
+  void Present() override;
+
+  void GetCursorPos(int* x, int* y) override;
+  void GetDesktopSize(int* width, int* height) override;
+  bool GetClipboardText(std::string* text) override;
+  void MessageBox(const char* text, const char* caption) override;
+  bool OpenUrl(const char* url) override;
+
+  // The colour (0xRRGGBB) that the window shows at client (x, y) after the last
+  // Present; false without a window or outside the client area.
+  bool ReadShownPixel(int x, int y, int* color);
+
+ private:
+  struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+  };
+
+  bool CreateCanvas(int width, int height);
+  void EnsureCanvas(int width, int height);
+  void MarkChanged(const Rect& area);
+  void HandleWindowEvent(const SDL_Event& event);
+  void PumpEvents();
+  int ShownWidth() const;
+  int ShownHeight() const;
+
+  bool videoReady_ = false;
+  int backgroundColor_ = 0xFFFFFF;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  // The window's picture, 0x00RRGGBB per pixel, at least the client size.
+  std::vector<std::uint32_t> canvas_;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+  Rect changed_;          // canvas area not yet uploaded to the texture
+  bool presentDue_ = false;
+  bool fullScreen_ = false;
+  bool quitPosted_ = false;
+  int quitCode_ = 0;
+  std::deque<PlatformEvent> pending_;
+};
