@@ -1,0 +1,275 @@
+// The SDL platform on SDL's headless video driver (SDL_VIDEODRIVER=dummy, set
+// by ctest): what a blit leaves in the window, event delivery, message boxes
+// without a display, and starting the browser.
+#include "platform/sdl_platform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace {
+
+constexpr int kBackground = 0x123456;
+
+// A bottom-up picture of one colour, laid out as the engine's are.
+struct SolidPicture {
+  SolidPicture(int width, int height, int color)
+      : width(width), height(height), stride((3 * width + 3) & ~3),
+        bytes(static_cast<std::size_t>(stride) * (height + 1)) {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) Set(x, y, color);
+    }
+  }
+  void Set(int x, int y, int color) {
+    unsigned char* pixel = &bytes[static_cast<std::size_t>(stride) * (height - 1 - y) + 3 * x];
+    pixel[0] = color & 0xFF;
+    pixel[1] = (color >> 8) & 0xFF;
+    pixel[2] = (color >> 16) & 0xFF;
+  }
+  PixelView View() const {
+    return {&bytes[static_cast<std::size_t>(stride) * (height - 1)], -stride, width, height};
+  }
+  int width, height, stride;
+  std::vector<unsigned char> bytes;
+};
+
+class SdlPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(platform.RegisterWindowClass("OMainWindow", kBackground)) << SDL_GetError();
+    ASSERT_TRUE(platform.CreateMainWindow("Plinkora", kGameWidth, kGameHeight, false, false))
+        << SDL_GetError();
+    platform.ShowMainWindow(true);
+    Drain();
+  }
+
+  // Throws away what SDL queued on its own (shown, exposed ...).
+  void Drain() {
+    PlatformEvent event;
+    while (platform.PollEvent(&event)) {
+    }
+  }
+
+  int Shown(int x, int y) {
+    int color = -1;
+    EXPECT_TRUE(platform.ReadShownPixel(x, y, &color)) << x << "," << y;
+    return color;
+  }
+
+  void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+  SdlPlatform platform;
+};
+
+TEST_F(SdlPlatformTest, WindowShowsTheBackgroundBeforeAnyBlit) {
+  platform.Present();
+  EXPECT_EQ(Shown(0, 0), kBackground);
+  EXPECT_EQ(Shown(799, 599), kBackground);
+}
+
+TEST_F(SdlPlatformTest, BlitsStayInTheWindowUntilOverdrawn) {
+  SolidPicture red(10, 10, 0xFF0000);
+  red.Set(9, 9, 0x00FF00);
+  SolidPicture blue(5, 5, 0x0000FF);
+  platform.Blit(red.View(), 100, 200);
+  platform.Present();
+  platform.Blit(blue.View(), 300, 300);
+  platform.Present();
+  EXPECT_EQ(Shown(100, 200), 0xFF0000);
+  EXPECT_EQ(Shown(109, 209), 0x00FF00);  // the picture's bottom-right pixel
+  EXPECT_EQ(Shown(110, 210), kBackground);
+  EXPECT_EQ(Shown(304, 304), 0x0000FF);
+}
+
+TEST_F(SdlPlatformTest, BlitsAreClippedToTheWindow) {
+  SolidPicture green(20, 20, 0x00FF00);
+  platform.Blit(green.View(), -10, -15);
+  platform.Blit(green.View(), 790, 590);
+  platform.Blit(green.View(), 2147483600, 2147483600);
+  platform.Present();
+  EXPECT_EQ(Shown(0, 0), 0x00FF00);
+  EXPECT_EQ(Shown(9, 4), 0x00FF00);
+  EXPECT_EQ(Shown(10, 5), kBackground);
+  EXPECT_EQ(Shown(799, 599), 0x00FF00);
+  EXPECT_EQ(Shown(789, 589), kBackground);
+}
+
+TEST_F(SdlPlatformTest, ZeroSizeGivesTheDefaultClientSize) {
+  ASSERT_TRUE(platform.CreateMainWindow("t", 0, 0, true, true));
+  int width = 0, height = 0;
+  platform.GetClientSize(&width, &height);
+  EXPECT_EQ(width, kDefaultClientWidth);
+  EXPECT_EQ(height, kDefaultClientHeight);
+}
+
+TEST_F(SdlPlatformTest, SetWindowRectSizesTheClientAreaAndReportsIt) {
+  platform.SetWindowRect(20, 30, 400, 400);
+  int width = 0, height = 0;
+  platform.GetClientSize(&width, &height);
+  EXPECT_EQ(width, 400);
+  EXPECT_EQ(height, 400);
+  bool sized = false;
+  PlatformEvent event;
+  while (platform.PollEvent(&event)) sized = sized || event.type == EventType::Size;
+  EXPECT_TRUE(sized);
+}
+
+TEST_F(SdlPlatformTest, KeyPressesArriveAsVirtualKeysAndCharacters) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_ESCAPE;
+  key.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  Push(key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "\xC3\xA9");
+  Push(text);
+
+  std::vector<PlatformEvent> events;
+  PlatformEvent event;
+  while (platform.PollEvent(&event)) events.push_back(event);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].type, EventType::KeyDown);
+  EXPECT_EQ(events[0].key, kKeyEscape);
+  EXPECT_EQ(events[1].type, EventType::Char);
+  EXPECT_EQ(events[1].character, 27);
+  EXPECT_EQ(events[2].type, EventType::Char);
+  EXPECT_EQ(events[2].character, 0xE9);
+}
+
+TEST_F(SdlPlatformTest, PostedQuitComesFirst) {
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 5;
+  Push(motion);
+  platform.PostQuit(3);
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::Quit);
+  EXPECT_EQ(event.exitCode, 3);
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::MouseMove);
+  EXPECT_FALSE(platform.PollEvent(&event));
+}
+
+TEST_F(SdlPlatformTest, CloseRequestsBecomeOneCloseWhileTheWindowExists) {
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = 0;  // another window's: ignored
+  Push(close);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  Push(quit);
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::Close);
+  EXPECT_FALSE(platform.PollEvent(&event));
+
+  platform.DestroyMainWindow();
+  platform.DestroyMainWindow();
+  EXPECT_FALSE(platform.HasWindow());
+  Push(quit);
+  EXPECT_FALSE(platform.PollEvent(&event));
+}
+
+TEST_F(SdlPlatformTest, WithoutAWindowNothingIsDrawnOrReported) {
+  platform.DestroyMainWindow();
+  SolidPicture red(4, 4, 0xFF0000);
+  platform.Blit(red.View(), 0, 0);
+  platform.Present();
+  int color = 0;
+  EXPECT_FALSE(platform.ReadShownPixel(0, 0, &color));
+  int width = -1, height = -1;
+  platform.GetClientSize(&width, &height);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  EXPECT_FALSE(platform.SetFullScreen(true));
+  EXPECT_FALSE(platform.HasFocus());
+}
+
+TEST(SdlPlatformMessageBox, WithoutADisplayGoesToStandardErrorAlone) {
+  SdlPlatform platform;  // no video: the box must not need it
+  testing::internal::CaptureStderr();
+  platform.MessageBox("Can't create window", "Error");
+  platform.MessageBox("File i1.clp not found!!!", "");
+  const std::string written = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, "Error: Can't create window\nFile i1.clp not found!!!\n");
+}
+
+// Puts a stand-in browser launcher first on PATH that writes the arguments it
+// was given, one per line, into a file.
+class BrowserLauncherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/plk_launcher_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+    log = directory + "/arguments";
+    const std::string script = directory + "/xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
+                          << log << ".part'\nmv '" << log << ".part' '" << log << "'\n";
+    ASSERT_EQ(chmod(script.c_str(), 0755), 0);
+    const char* path = std::getenv("PATH");
+    oldPath = path != nullptr ? path : "";
+    setenv("PATH", (directory + ":" + oldPath).c_str(), 1);
+  }
+  void TearDown() override {
+    setenv("PATH", oldPath.c_str(), 1);
+    std::remove(log.c_str());
+    std::remove((directory + "/xdg-open").c_str());
+    rmdir(directory.c_str());
+  }
+
+  // The launcher runs detached: wait for what it wrote.
+  std::string LoggedArguments() {
+    for (int tries = 0; tries < 500; ++tries) {
+      std::ifstream in(log);
+      if (in) {
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "(launcher did not run)";
+  }
+
+  std::string directory, log, oldPath;
+  SdlPlatform platform;
+};
+
+TEST_F(BrowserLauncherTest, TheAddressReachesTheLauncherAsOneUntouchedArgument) {
+  const std::string url = "https://plinkora.example/a?r=pnk&x=$(touch /tmp/plk_x);y='z' \"q\"";
+  // Spaces are refused, so send the rest of it.
+  const std::string sent = url.substr(0, url.find(' '));
+  ASSERT_TRUE(platform.OpenUrl(sent.c_str()));
+  EXPECT_EQ(LoggedArguments(), sent + "\n");
+}
+
+TEST_F(BrowserLauncherTest, OtherAddressesNeverReachTheLauncher) {
+  for (const char* refused : {"file:///etc/passwd", "-h", "ftp://x", "https://a b", ""}) {
+    EXPECT_FALSE(platform.OpenUrl(refused)) << refused;
+  }
+  ASSERT_TRUE(platform.OpenUrl("http://plinkora.example/"));
+  EXPECT_EQ(LoggedArguments(), "http://plinkora.example/\n");  // the only run
+}
+
+TEST_F(BrowserLauncherTest, AMissingLauncherIsAFailure) {
+  setenv("PATH", directory.c_str(), 1);
+  std::remove((directory + "/xdg-open").c_str());
+  EXPECT_FALSE(platform.OpenUrl("https://plinkora.example/"));
+}
+
+}  // namespace
