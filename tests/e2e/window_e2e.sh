@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The window on a real X display: the picture it blits is what the screen
+# shows, the window sits where SetPosition put it, a click reaches the window
+# at client pixels, and Esc closes it with exit code 0.
+#   window_e2e.sh <demo program> <output folder>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+
+demo=$1
+e2e_init "$2"
+e2e_start_display 1024 768
+e2e_start_program "$E2E_OUT" "$demo"
+e2e_wait_window "Plinkora e2e"
+e2e_wait_log "ticking"
+
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "50,40" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
+[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+
+e2e_wait_pixel shown 10 10 FF0000
+for point in "0 0 FF0000" "399 249 FF0000" "400 0 00FF00" "799 299 00FF00" \
+             "0 300 0000FF" "399 599 0000FF" "450 350 FFFF00" "799 599 FFFF00" \
+             "350 250 808080" "449 349 808080" "349 250 FF0000" "350 249 FF0000" \
+             "450 250 00FF00" "349 349 0000FF" "449 350 FFFF00"; do
+  read -r x y color <<< "$point"
+  e2e_expect_pixel shown "$x" "$y" "$color"
+done
+# Outside the window the desktop stays black.
+[ "$(e2e_pixel shown -1 -1)" = "000000" ] || e2e_fail "desktop left of the window is not black"
+
+e2e_click 600 500
+e2e_wait_log "click 600 500"
+e2e_wait_pixel clicked 600 500 FFFFFF
+e2e_expect_pixel clicked 590 490 FFFFFF
+e2e_expect_pixel clicked 609 509 FFFFFF
+e2e_expect_pixel clicked 611 511 FFFF00
+
+e2e_key Escape
+e2e_wait_log "key 27"
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
+grep -q "destroyed" "$E2E_LOG" || e2e_fail "OnDestroy did not run"
+echo "window e2e: 1 passed, 0 failed"
