@@ -2,6 +2,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,15 @@ TEST_F(EncryptedFile, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded, text);
   }
   EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"}) << "no temporary file may stay";
+}
+
+TEST_F(EncryptedFile, SavedFileGetsTheUsualModeNotThePrivateOne) {
+  const mode_t old = ::umask(022);
+  const std::string path = PathOf("save.dat");
+  const bool saved = SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength);
+  ::umask(old);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
 }
 
 TEST_F(EncryptedFile, EmptyTextGivesTwelveBytesEndingInZeroCheckValue) {
