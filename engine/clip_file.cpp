@@ -99,7 +99,7 @@ std::uint64_t PixelsOf(const OBitmap& picture) {
 // picture when it deciphers to the stored length; otherwise the picture stays
 // as it is (white at the header's size).
 bool ReadJpegImage(ByteReader& reader, OBitmap& picture) {
-  std::int32_t lengths[2];
+  std::int32_t lengths[2] = {};
   if (!reader.ReadInt32s(lengths, 2)) return false;
   const std::int32_t plainLength = lengths[0];
   const std::int32_t codedLength = lengths[1];
@@ -140,7 +140,7 @@ bool ReadRawImage(ByteReader& reader, OBitmap& picture, int type) {
 
 // Reads one image header and its data; null on any failure.
 std::unique_ptr<OBitmap> ReadImage(ByteReader& reader, std::uint64_t* pixelsHeld) {
-  std::int32_t header[3];
+  std::int32_t header[3] = {};
   if (!reader.ReadInt32s(header, 3)) return nullptr;
   const std::int32_t width = header[0], height = header[1], type = header[2];
   if (width < 0 || height < 0 || width > kMaxClipPictureSide || height > kMaxClipPictureSide) {
@@ -170,7 +170,7 @@ struct FrameRecord {
 };
 
 bool ReadFrameRecord(ByteReader& reader, FrameRecord* record) {
-  std::int32_t fields[7];
+  std::int32_t fields[7] = {};
   if (!reader.ReadInt32s(fields, 7)) return false;
   *record = {fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]};
   return true;
@@ -204,7 +204,7 @@ bool OClip::LoadFromFile(const char* path) {
   ByteReader reader(std::move(bytes));
 
   const unsigned char* signature = reader.Take(kSignatureSize);
-  std::int32_t counts[2];
+  std::int32_t counts[2] = {};
   if (signature == nullptr || !reader.ReadInt32s(counts, 2) ||
       reader.Take(kHeaderUnreadBytes) == nullptr) {
     return false;
