@@ -21,10 +21,20 @@ constexpr std::int32_t kColorBits = 0xFFFFFF;
 // an absurd size must fail cleanly rather than exhaust memory.
 constexpr std::uint64_t kMaxPictureBytes = std::uint64_t{1} << 30;
 
-// How much of the destination a drawn pixel keeps, in 1/256: 0 copies the
-// source, 256 leaves the destination as it was.
-constexpr std::uint16_t kKeepAll = 256;
-constexpr int kLevelSkip = 255;  // a mask level from which nothing is drawn
+// A blend level keeps this much of the destination, in 1/256; the level 255
+// of a mask is the exception: it keeps all of it.
+constexpr unsigned kLevelSkip = 255;
+constexpr unsigned kWholeLevel = 256;
+constexpr unsigned char kSkip = 0xFF;  // a skip flag: every bit set
+
+// The row kernels are built for several instruction sets and the best one the
+// processor has is picked at load time: spreading per-pixel weights over three
+// bytes only vectorises with byte shuffles, which the x86-64 baseline lacks.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PLK_ROW_KERNEL __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define PLK_ROW_KERNEL
+#endif
 
 std::uint32_t StrideFor(std::uint64_t width) {
   return static_cast<std::uint32_t>(((24 * width + 31) & ~std::uint64_t{31}) / 8);
@@ -36,42 +46,102 @@ void PutColor(unsigned char* pixel, std::int32_t color) {
   pixel[2] = static_cast<unsigned char>((color >> 16) & 0xFF);
 }
 
-// Both blend rules, s + floor((d - s) * w / 256), written in the equal form
-// (s * (256 - w) + d * w) / 256 whose terms are all non-negative and fit 16 bits.
-void BlendRow(unsigned char* __restrict d, const unsigned char* __restrict s,
-              const std::uint16_t* __restrict keep, int bytes) {
+// The row kernels work on whole rows of bytes; per-pixel values are first
+// spread over the pixel's three bytes so that the byte loops stay plain.
+
+// Mask levels of a row, mask + transparency saturated at 255, one per byte.
+PLK_ROW_KERNEL void SpreadMaskLevels(unsigned char* __restrict level,
+                                     const unsigned char* __restrict mask,
+                                     unsigned char transparency, int count) {
+  // min(mask, 255 - t) + t saturates without leaving 8 bits.
+  const unsigned char room = static_cast<unsigned char>(kLevelSkip - transparency);
+  for (int x = 0; x < count; ++x) {
+    const unsigned char l = static_cast<unsigned char>(std::min(mask[x], room) + transparency);
+    level[3 * x] = l;
+    level[3 * x + 1] = l;
+    level[3 * x + 2] = l;
+  }
+}
+
+// Marks of a row of an unmasked source: kSkip at the first byte of every
+// pixel of the key colour, else 0. Compares whole bytes against the key's bytes
+// repeated along the row (`pattern`); `firstBytes` holds kSkip at every third
+// byte, so matches that straddle two pixels are dropped.
+PLK_ROW_KERNEL void MarkKeyPixels(unsigned char* __restrict mark, const unsigned char* __restrict s,
+                                  const unsigned char* __restrict pattern,
+                                  const unsigned char* __restrict firstBytes, int bytes) {
+  for (int i = 0; i < bytes - 2; ++i) {
+    const unsigned char match = static_cast<unsigned char>(
+        -((s[i] == pattern[i]) & (s[i + 1] == pattern[i + 1]) & (s[i + 2] == pattern[i + 2])));
+    mark[i] = match & firstBytes[i];
+  }
+  mark[bytes - 2] = 0;  // never the first byte of a pixel
+  mark[bytes - 1] = 0;
+}
+
+// A byte is skipped when its pixel is marked: the mark sits on the byte itself
+// or on one of the two before it. mark[-1] and mark[-2] must be 0.
+inline unsigned char SkipFlag(const unsigned char* mark, int i) {
+  return mark[i] | mark[i - 1] | mark[i - 2];
+}
+
+// s + floor((d - s) * w / 256) in the equal form (s * (256 - w) + d * w) / 256,
+// whose terms are non-negative and whose sum fits 16 bits.
+inline unsigned char Blend(unsigned d, unsigned s, unsigned w) {
+  return static_cast<unsigned char>(
+      static_cast<std::uint16_t>(s * (kWholeLevel - w) + d * w) >> 8);
+}
+
+// The mask rule: level 0 copies, 255 leaves the destination, others blend.
+PLK_ROW_KERNEL void BlendLevels(unsigned char* __restrict d, const unsigned char* __restrict s,
+                                const unsigned char* __restrict level, int bytes) {
   for (int i = 0; i < bytes; ++i) {
-    const std::uint16_t w = keep[i];
-    d[i] = static_cast<unsigned char>(
-        (static_cast<std::uint16_t>(s[i] * (kKeepAll - w)) +
-         static_cast<std::uint16_t>(d[i] * w)) >> 8);
+    const unsigned w = level[i] + (level[i] == kLevelSkip);
+    d[i] = Blend(d[i], s[i], w);
   }
 }
 
-// Per-byte weights of a masked source row: level = mask + transparency.
-void MaskWeights(std::uint16_t* __restrict keep, const unsigned char* __restrict mask,
-                 int transparency, int count) {
-  for (int x = 0; x < count; ++x) {
-    const int level = std::clamp(mask[x] + transparency, 0, kLevelSkip);
-    const std::uint16_t w = level == kLevelSkip ? kKeepAll : static_cast<std::uint16_t>(level);
-    keep[3 * x] = w;
-    keep[3 * x + 1] = w;
-    keep[3 * x + 2] = w;
+// The keyed copy: bytes of marked pixels keep the destination.
+PLK_ROW_KERNEL void CopyUnmarked(unsigned char* __restrict d, const unsigned char* __restrict s,
+                                 const unsigned char* __restrict mark, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    const unsigned char skip = SkipFlag(mark, i);
+    d[i] = static_cast<unsigned char>((d[i] & skip) | (s[i] & ~skip));
   }
 }
 
-// Per-byte weights of an unmasked source row: key-coloured pixels keep the
-// destination, the others blend with the transparency (0 = copy).
-void KeyWeights(std::uint16_t* __restrict keep, const unsigned char* __restrict s,
-                std::int32_t key, std::uint16_t transparency, int count) {
-  for (int x = 0; x < count; ++x) {
-    const std::int32_t color = s[3 * x] | (s[3 * x + 1] << 8) | (s[3 * x + 2] << 16);
-    const std::uint16_t w = color == key ? kKeepAll : transparency;
-    keep[3 * x] = w;
-    keep[3 * x + 1] = w;
-    keep[3 * x + 2] = w;
+// The transparency rule without a mask: bytes of unmarked pixels blend by the
+// same level, 255 included.
+PLK_ROW_KERNEL void BlendUnmarked(unsigned char* __restrict d, const unsigned char* __restrict s,
+                                  const unsigned char* __restrict mark, unsigned level, int bytes) {
+  for (int i = 0; i < bytes; ++i) {
+    const unsigned char skip = SkipFlag(mark, i);
+    const unsigned char blended = Blend(d[i], s[i], level);
+    d[i] = static_cast<unsigned char>((d[i] & skip) | (blended & ~skip));
   }
 }
+
+// Per-call scratch rows of Draw, kept between calls to save the allocations.
+struct DrawScratch {
+  std::vector<unsigned char> levels;   // per-byte mask levels of a row
+  std::vector<unsigned char> marks;    // two zero bytes, then the key marks of a row
+  std::vector<unsigned char> pattern;  // the key's bytes along a row
+  std::vector<unsigned char> firstBytes;
+
+  void PrepareMask(std::size_t bytes) {
+    if (levels.size() < bytes) levels.resize(bytes);
+  }
+
+  void PrepareKey(std::size_t bytes, std::int32_t key) {
+    marks.assign(bytes + 2, 0);
+    pattern.resize(bytes);
+    firstBytes.resize(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) {
+      pattern[i] = static_cast<unsigned char>(key >> (8 * (i % 3)));
+      firstBytes[i] = i % 3 == 0 ? kSkip : 0;
+    }
+  }
+};
 
 }  // namespace
 
@@ -182,9 +252,15 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
       (source->colorKey >= 0 && source->colorKey <= kColorBits) ? source->colorKey : kNoKey;
   const bool plainCopy = !src.mask && source->transparency == 0 && key == kNoKey;
 
-  thread_local std::vector<std::uint16_t> s_keep;
-  if (!plainCopy && s_keep.size() < bytes) s_keep.resize(bytes);
-  const std::uint16_t level = static_cast<std::uint16_t>(std::clamp(source->transparency, 0, 255));
+  const unsigned char level = static_cast<unsigned char>(std::clamp(source->transparency, 0, 255));
+  thread_local DrawScratch s_scratch;
+  const int n = static_cast<int>(bytes);
+  if (src.mask) {
+    s_scratch.PrepareMask(bytes);
+  } else if (!plainCopy) {
+    s_scratch.PrepareKey(bytes, key);
+  }
+  unsigned char* marks = s_scratch.marks.data() + 2;
 
   for (std::int64_t dy = dt; dy <= db; ++dy) {
     const int sy = static_cast<int>(dy - y);
@@ -192,16 +268,22 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
     const unsigned char* s = source->Row(sy) + 3 * static_cast<std::size_t>(sx);
     if (plainCopy) {
       std::memcpy(d, s, bytes);
-      continue;
-    }
-    if (src.mask) {
+    } else if (src.mask) {
       const unsigned char* m = src.mask.get() +
                                static_cast<std::size_t>(src.width) * (src.height - 1 - sy) + sx;
-      MaskWeights(s_keep.data(), m, source->transparency, count);
+      SpreadMaskLevels(s_scratch.levels.data(), m, level, count);
+      BlendLevels(d, s, s_scratch.levels.data(), n);
     } else {
-      KeyWeights(s_keep.data(), s, key, level, count);
+      // Without a key the marks stay all zero.
+      if (key != kNoKey) {
+        MarkKeyPixels(marks, s, s_scratch.pattern.data(), s_scratch.firstBytes.data(), n);
+      }
+      if (level == 0) {
+        CopyUnmarked(d, s, marks, n);
+      } else {
+        BlendUnmarked(d, s, marks, level, n);
+      }
     }
-    BlendRow(d, s, s_keep.data(), static_cast<int>(bytes));
   }
 }
 

@@ -305,16 +305,51 @@ TEST(OBitmapDraw, MaskBytesFollowTheBottomUpLayout) {
   }
 }
 
-TEST(OBitmapDraw, KeyedCopyOfAWideRowSkipsOnlyKeyPixels) {
-  OBitmap source, dest;
-  ASSERT_EQ(source.Create(37, 3, 0x010203), 1);
-  ASSERT_EQ(dest.Create(37, 3, kBlack), 1);
-  for (int x = 0; x < 37; x += 3) SetPixel(source, x, 1, 0xFF00FF);
-  source.SetColorKey(0xFF00FF);
-  dest.Draw(&source, 0, 0);
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 37; ++x)
-      EXPECT_EQ(GetPixel(dest, x, y), (y == 1 && x % 3 == 0) ? kBlack : 0x010203) << x << "," << y;
+// Key pixels scattered along wide rows, drawn whole, shifted left and through
+// an area that starts mid-row, opaque and half transparent: only key pixels
+// are skipped, whatever column the drawn block starts at.
+TEST(OBitmapDraw, KeyedRowsSkipOnlyKeyPixelsAtAnyStartColumn) {
+  struct Case {
+    int x;
+    bool hasArea;
+    Rect area;
+    int transparency;
+  };
+  const Case cases[] = {{0, false, {}, 0},         {-2, false, {}, 0},
+                        {0, true, {1, 0, 37, 3}, 0}, {-1, true, {5, 1, 30, 3}, 0},
+                        {0, false, {}, 128},       {-2, true, {4, 0, 37, 3}, 128}};
+  constexpr int kKey = 0xFF00FF;
+  constexpr int kSource = 0x010203;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("x " + std::to_string(c.x) + " transparency " + std::to_string(c.transparency));
+    OBitmap source, dest;
+    ASSERT_EQ(source.Create(37, 3, kSource), 1);
+    ASSERT_EQ(dest.Create(37, 3, kWhite), 1);
+    for (int y = 0; y < 3; ++y)
+      for (int x = y; x < 37; x += 3) SetPixel(source, x, y, kKey);
+    SetPixel(source, 20, 1, 0xFF00FE);  // one byte off the key: drawn
+    SetPixel(source, 21, 1, 0xFF0012);  // with the next pixel, the key's bytes
+    SetPixel(source, 22, 1, 0x3456FF);  // straddling two pixels: both drawn
+    source.SetColorKey(kKey);
+    source.transparency = c.transparency;
+    dest.Draw(&source, c.x, 0, c.hasArea ? &c.area : nullptr);
+    const int first = c.hasArea ? c.area.left : 0, last = c.hasArea ? c.area.right - 1 : 36;
+    const int top = c.hasArea ? c.area.top : 0;
+    for (int y = 0; y < 3; ++y) {
+      for (int dx = 0; dx < 37; ++dx) {
+        const int sx = dx - c.x;
+        int expected = kWhite;
+        if (sx >= first && sx <= last && y >= top && GetPixel(source, sx, y) != kKey) {
+          const int s = GetPixel(source, sx, y);
+          expected = 0;
+          for (int shift = 0; shift < 24; shift += 8) {
+            expected |= Reference(0xFF, (s >> shift) & 0xFF, c.transparency) << shift;
+          }
+        }
+        ASSERT_EQ(GetPixel(dest, dx, y), expected) << dx << "," << y;
+      }
+    }
+  }
 }
 
 TEST(OBitmapShare, SharedPixelsLiveUntilTheLastOwnerGoes) {
