@@ -28,7 +28,7 @@ bool LoadBytes(const std::vector<unsigned char>& bytes, OClip& clip) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   EXPECT_NE(file, nullptr);
   if (file == nullptr) return false;
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   const bool loaded = clip.LoadFromFile(path.c_str());
   std::remove(path.c_str());
