@@ -46,20 +46,20 @@ class ByteReader {
     return start;
   }
 
-  bool ReadInt32(std::int32_t* value) {
-    const unsigned char* p = Take(4);
+  // Reads count little-endian int32 values; false (nothing consumed) when
+  // fewer bytes are left.
+  bool ReadInt32s(std::int32_t* values, int count) {
+    const unsigned char* p = Take(4 * static_cast<std::uint64_t>(count));
     if (p == nullptr) return false;
-    const std::uint32_t bits = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                               std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-    *value = static_cast<std::int32_t>(bits);
+    for (int i = 0; i < count; ++i, p += 4) {
+      const std::uint32_t bits = std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                 std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+      values[i] = static_cast<std::int32_t>(bits);
+    }
     return true;
   }
 
-  bool ReadInt32s(std::int32_t* values, int count) {
-    if (Remaining() < 4 * static_cast<std::uint64_t>(count)) return false;
-    for (int i = 0; i < count; ++i) ReadInt32(&values[i]);
-    return true;
-  }
+  bool ReadInt32(std::int32_t* value) { return ReadInt32s(value, 1); }
 
  private:
   std::vector<unsigned char> bytes_;
@@ -178,7 +178,7 @@ bool ReadFrameRecord(ByteReader& reader, FrameRecord* record) {
 
 // Reads one sequence's frames into target.
 bool ReadSequence(ByteReader& reader, std::vector<ImageEntry>& images, OClip& target) {
-  std::int32_t frameCount;
+  std::int32_t frameCount = 0;
   if (!reader.ReadInt32(&frameCount)) return false;
   for (std::int32_t i = 0; i < frameCount; ++i) {
     FrameRecord record;
