@@ -194,6 +194,89 @@ void Canvas::Draw(const Canvas& source, int x, int y, float opacity) {
   }
 }
 
+void Canvas::FillMask(const Canvas& mask, int x, int y, const Paint& paint, float opacity) {
+  for (int my = 0; my < mask.height_; ++my) {
+    const int ty = y + my;
+    if (ty < 0 || ty >= height_) continue;
+    for (int mx = 0; mx < mask.width_; ++mx) {
+      const int tx = x + mx;
+      if (tx < 0 || tx >= width_) continue;
+      const float coverage = mask.a_[static_cast<std::size_t>(my) * mask.width_ + mx] * opacity;
+      if (coverage <= 0) continue;
+      const Color color = paint(tx + 0.5f, ty + 0.5f);
+      const std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
+      const float keep = 1 - coverage;
+      r_[t] = color.r * coverage + r_[t] * keep;
+      g_[t] = color.g * coverage + g_[t] * keep;
+      b_[t] = color.b * coverage + b_[t] * keep;
+      a_[t] = coverage + a_[t] * keep;
+    }
+  }
+}
+
+Canvas Canvas::Spread(float radius) const {
+  Canvas result(width_, height_, {}, 0);
+  const int reach = static_cast<int>(std::ceil(radius));
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      float best = 0;
+      for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const int sx = x + dx, sy = y + dy;
+          if (sx < 0 || sy < 0 || sx >= width_ || sy >= height_) continue;
+          // Pixels at the rim of the disc count in part, so the outline stays smooth.
+          const float weight = Clamp01(radius + 0.5f - Length(static_cast<float>(dx), static_cast<float>(dy)));
+          best = std::max(best, a_[static_cast<std::size_t>(sy) * width_ + sx] * weight);
+        }
+      }
+      result.a_[static_cast<std::size_t>(y) * width_ + x] = best;
+    }
+  }
+  return result;
+}
+
+Canvas Canvas::Blurred(int radius) const {
+  Canvas result(width_, height_, {}, 0);
+  result.a_ = a_;
+  std::vector<float> line;
+  // Two box passes per axis: close enough to a gaussian for a soft shadow.
+  for (int pass = 0; pass < 4; ++pass) {
+    const bool horizontal = pass % 2 == 0;
+    const int length = horizontal ? width_ : height_;
+    const int lines = horizontal ? height_ : width_;
+    for (int l = 0; l < lines; ++l) {
+      auto index = [&](int i) {
+        return horizontal ? static_cast<std::size_t>(l) * width_ + i : static_cast<std::size_t>(i) * width_ + l;
+      };
+      line.assign(static_cast<std::size_t>(length), 0);
+      for (int i = 0; i < length; ++i) {
+        float sum = 0;
+        for (int k = -radius; k <= radius; ++k) {
+          const int j = i + k;
+          if (j >= 0 && j < length) sum += result.a_[index(j)];
+        }
+        line[static_cast<std::size_t>(i)] = sum / (2 * radius + 1);
+      }
+      for (int i = 0; i < length; ++i) result.a_[index(i)] = line[static_cast<std::size_t>(i)];
+    }
+  }
+  return result;
+}
+
+Canvas::Bounds Canvas::InkBounds(float threshold) const {
+  Bounds bounds{width_, height_, 0, 0};
+  for (int y = 0; y < height_; ++y) {
+    for (int x = 0; x < width_; ++x) {
+      if (a_[static_cast<std::size_t>(y) * width_ + x] <= threshold) continue;
+      bounds.left = std::min(bounds.left, x);
+      bounds.top = std::min(bounds.top, y);
+      bounds.right = std::max(bounds.right, x + 1);
+      bounds.bottom = std::max(bounds.bottom, y + 1);
+    }
+  }
+  return bounds.right > 0 ? bounds : Bounds{};
+}
+
 void Canvas::Tint(const std::function<Color(Color, int x, int y)>& change) {
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
@@ -217,6 +300,12 @@ void Canvas::Harden(float threshold) {
     b_[i] *= factor;
     a_[i] = target;
   }
+}
+
+Canvas Canvas::Trimmed(int margin) const {
+  const Bounds ink = InkBounds();
+  return Crop(ink.left - margin, ink.top - margin, ink.right - ink.left + 2 * margin,
+              ink.bottom - ink.top + 2 * margin);
 }
 
 Canvas Canvas::Crop(int x, int y, int width, int height) const {

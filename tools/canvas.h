@@ -65,11 +65,25 @@ class Canvas {
   }
   // Paints another canvas over this one with its top-left at (x, y).
   void Draw(const Canvas& source, int x, int y, float opacity = 1);
+  // Paints `paint` through the coverage of `mask` placed at (x, y).
+  void FillMask(const Canvas& mask, int x, int y, const Paint& paint, float opacity = 1);
   // Replaces the colour of every pixel, keeping its coverage.
   void Tint(const std::function<Color(Color, int x, int y)>& change);
   // Sets the coverage to 1 where it is at least `threshold` and to 0 elsewhere,
   // for pictures cut out by a colour key.
   void Harden(float threshold = 0.5f);
+  // The coverage grown by `radius` pixels (for outlines), colour dropped.
+  Canvas Spread(float radius) const;
+  // The coverage blurred over about `radius` pixels (for shadows), colour dropped.
+  Canvas Blurred(int radius) const;
+  // The smallest box holding every pixel of coverage above `threshold`:
+  // left, top, right, bottom (exclusive); all 0 for an empty picture.
+  struct Bounds {
+    int left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Bounds InkBounds(float threshold = 0.02f) const;
+  // The picture cut down to InkBounds, with `margin` pixels kept around it.
+  Canvas Trimmed(int margin = 0) const;
   // A part of the picture.
   Canvas Crop(int x, int y, int width, int height) const;
   // A copy resampled to the given size by area averaging (or bilinear when growing).

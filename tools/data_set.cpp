@@ -1,5 +1,8 @@
 #include "tools/data_set.h"
 
+#include "tools/art.h"
+#include "tools/art_text.h"
+#include "tools/clip_output.h"
 #include "tools/kit_files.h"
 #include "tools/resource_config.h"
 #include "tools/sound_synth.h"
@@ -33,6 +36,21 @@ bool WriteSounds(const std::string& gameFolder, std::vector<std::string>& proble
   return ok;
 }
 
+bool WriteClips(const std::string& gameFolder, std::vector<std::string>& problems) {
+  if (!ArtTextAvailable()) {
+    problems.push_back(std::string("no font for \"") + kArtFace + "\": install fonts-liberation2");
+    return false;
+  }
+  bool ok = true;
+  for (const ArtClip& clip : AllClips()) {
+    if (!WriteArtClip(clip, gameFolder)) {
+      problems.push_back("cannot write " + gameFolder + "/" + clip.path);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool WriteDataSet(const std::string& dataFolder, const std::string& gameFolder,
@@ -45,5 +63,6 @@ bool WriteDataSet(const std::string& dataFolder, const std::string& gameFolder,
   }
   const bool config = WriteConfig(dataFolder, gameFolder, problems);
   const bool sounds = WriteSounds(gameFolder, problems);
-  return config && sounds;
+  const bool clips = WriteClips(gameFolder, problems);
+  return config && sounds && clips;
 }

@@ -9,10 +9,243 @@
 #include <string>
 #include <vector>
 
+#include "engine/clip.h"
 #include "tests/support/game_data.h"
 #include "tools/kit_files.h"
 
 namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kScreen = 0xA4A4FC;
+
+std::uint32_t PixelAt(const OBitmap& picture, int x, int y) {
+  const unsigned char* p = picture.Row(y) + 3 * x;
+  return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// Each channel of a JPEG-coded pixel within tolerance of the colour.
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Clip(const std::string& name) { return "clp/" + name + ".clp"; }
+
+// The frames a clip shows: its own, or those of sequence k.
+const std::vector<std::unique_ptr<OBitmap>>& Frames(const OClip& clip, int sequence = 0) {
+  return clip.sequenceCount > 1 ? clip.sequences[static_cast<std::size_t>(sequence)]->frames : clip.frames;
+}
+
+class ClipFileTest : public testing::Test {
+ protected:
+  // Loads a clip the way the game does; a failure is the game's fatal error.
+  OClip& Load(const std::string& name) {
+    clips.push_back(std::make_unique<OClip>());
+    EXPECT_TRUE(clips.back()->LoadFromFile(GamePath(Clip(name)).c_str())) << name;
+    return *clips.back();
+  }
+
+  std::vector<std::unique_ptr<OClip>> clips;
+};
+
+TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
+  for (int skin = 0; skin < 3; ++skin) {
+    for (int color = 1; color <= 6; ++color) {
+      const std::string name = std::to_string(skin) + std::to_string(color);
+      const OClip& piece = Load(name);
+      // Only the first frame is used: it must be the clip's own.
+      ASSERT_LE(piece.sequenceCount, 1) << name;
+      ASSERT_EQ(piece.frames.size(), 1u) << name;
+      const OBitmap& frame = *piece.frames[0];
+      EXPECT_EQ(frame.pixels->width, frame.pixels->height) << name;
+      EXPECT_GE(frame.pixels->width, 58) << name << ": enlarged on a 10-column board";
+      EXPECT_EQ(frame.pixels->mask, nullptr) << name;
+      int white = 0;
+      for (int y = 0; y < frame.pixels->height; ++y) {
+        for (int x = 0; x < frame.pixels->width; ++x) white += PixelAt(frame, x, y) == kWhite;
+      }
+      EXPECT_EQ(white, 0) << name << ": white is the key of the scaled piece";
+    }
+  }
+}
+
+TEST_F(ClipFileTest, BonusToolsArePairsOnBlackAndWhite) {
+  for (const char* name : {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "cb0", "cb1", "cb2", "cb3", "cb4"}) {
+    const OClip& tool = Load(name);
+    ASSERT_LE(tool.sequenceCount, 1) << name;
+    ASSERT_GE(tool.frames.size(), 2u) << name;
+    const OBitmap& black = *tool.frames[0];
+    const OBitmap& white = *tool.frames[1];
+    const int size = black.pixels->width;
+    ASSERT_EQ(black.pixels->height, size) << name;
+    ASSERT_EQ(white.pixels->width, size) << name;
+    ASSERT_EQ(white.pixels->height, size) << name;
+    EXPECT_EQ(PixelAt(black, 0, 0), 0u) << name;
+    EXPECT_EQ(PixelAt(white, 0, 0), kWhite) << name;
+    int opaque = 0;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const std::uint32_t b = PixelAt(black, x, y), w = PixelAt(white, x, y);
+        // On white every channel is at least the one on black: a valid blend.
+        for (int shift = 0; shift <= 16; shift += 8) ASSERT_GE((w >> shift) & 0xFF, (b >> shift) & 0xFF) << name;
+        opaque += b == w;
+      }
+    }
+    EXPECT_GT(opaque, size * size / 3) << name << ": the tool covers a good part of its square";
+  }
+}
+
+TEST_F(ClipFileTest, DigitsRollIntoPlaceAndRest) {
+  const OClip& digits = Load("num");
+  ASSERT_EQ(digits.sequenceCount, 10);
+  const std::size_t length = digits.sequences[0]->frames.size();
+  ASSERT_GE(length, 2u);
+  for (int k = 0; k < 10; ++k) {
+    const auto& frames = Frames(digits, k);
+    ASSERT_EQ(frames.size(), length) << "digit " << k;
+    for (std::size_t f = 0; f < length; ++f) {
+      const OBitmap& frame = *frames[f];
+      EXPECT_EQ(frame.pixels->width, digits.sequences[0]->frames[0]->pixels->width);
+      EXPECT_LE(frame.pixels->width, 19) << "7 digits with spacing 4 from x 633 end before 800";
+      EXPECT_LE(frame.pixels->height, 22) << "the panel label stands 23 pixels below the score";
+      EXPECT_EQ(frame.frameAction, f + 1 == length ? ActionStop : ActionNext) << k << "/" << f;
+      EXPECT_EQ(frame.colorKey, static_cast<std::int32_t>(PixelAt(frame, 0, 0)));
+    }
+  }
+}
+
+struct Looks {
+  const char* name;
+  std::vector<int> sequences;  // accepted sequence counts
+  int maxWidth;
+  int maxHeight;
+};
+
+TEST_F(ClipFileTest, ButtonsAndCheckBoxesHaveTheirLooksAndFit) {
+  const std::vector<int> button = {3}, box = {2, 6}, any = {0, 1, 2, 3, 6};
+  const Looks table[] = {
+      {"but0", button, 165, 30}, {"but1", button, 165, 30}, {"but2", button, 165, 31},
+      {"but3", button, 165, 31}, {"but4", button, 30, 20}, {"but5", button, 25, 22},
+      {"but6", button, 35, 22},  {"but7", any, 380, 45},   {"but8", button, 165, 31},
+      {"but9", box, 240, 40},    {"but10", box, 28, 51},   {"but11", button, 34, 40},
+      {"but12", button, 30, 40}, {"but13", button, 40, 40}, {"but14", any, 800, 600},
+      {"but15", any, 800, 600},  {"but16", button, 150, 40}, {"but17", button, 150, 40},
+      {"but18", button, 150, 40}, {"but19", button, 150, 70}, {"but20", button, 150, 70},
+      {"but21", any, 800, 600},  {"but22", button, 200, 60}, {"but23", button, 30, 22},
+      {"but24", box, 170, 30},   {"but25", box, 170, 30},   {"but26", box, 170, 30},
+      {"but27", box, 170, 30},   {"but28", box, 170, 30}};
+  for (const Looks& looks : table) {
+    const OClip& clip = Load(looks.name);
+    const int sequences = clip.sequenceCount;
+    EXPECT_NE(std::find(looks.sequences.begin(), looks.sequences.end(), sequences), looks.sequences.end())
+        << looks.name << " has " << sequences << " sequences";
+    EXPECT_GT(clip.width, 0) << looks.name;
+    EXPECT_LE(clip.width, looks.maxWidth) << looks.name;
+    EXPECT_LE(clip.height, looks.maxHeight) << looks.name;
+    for (int k = 0; k < std::max(sequences, 1); ++k) {
+      for (const auto& frame : Frames(clip, k)) {
+        // A look is one still frame: ActionNext would make it flicker.
+        EXPECT_NE(frame->frameAction, ActionNext) << looks.name << " look " << k;
+      }
+    }
+  }
+  // The score digits (8, spacing 15) stand 55 pixels into the score box.
+  EXPECT_GE(Load("but7").width, 55 + 8 * (12 + 15));
+}
+
+TEST_F(ClipFileTest, LevelIndicatorShowsOneStillFramePerLevel) {
+  const OClip& level = Load("bg0");
+  // One sequence: the frames are the clip's own, so SetFrame(level, -1) picks them.
+  EXPECT_EQ(level.sequenceCount, 0);
+  ASSERT_EQ(level.frames.size(), 3u);
+  for (const auto& frame : level.frames) EXPECT_EQ(frame->frameAction, ActionStop);
+  EXPECT_LE(level.width, 76);
+  EXPECT_LE(level.height, 20);
+}
+
+TEST_F(ClipFileTest, PanelsAndOverlaysFitTheirPlaces) {
+  struct Limit {
+    const char* name;
+    int maxWidth;
+    int maxHeight;
+  };
+  const int demoHeight = Load("bg5").height;
+  for (const Limit& limit : {Limit{"bg1", 120, 22}, Limit{"bg7", 55, 22}, Limit{"bg8", 140, 22},
+                             Limit{"bg9", 55, 22}, Limit{"bg2", 400, 30}, Limit{"bg3", 400, 35},
+                             Limit{"bg4", 584, demoHeight + 10}, Limit{"bg5", 584, 40},
+                             Limit{"bg6", 584, 50}, Limit{"n0", 580, 580}, Limit{"n2", 500, 380},
+                             Limit{"n3", 430, 350}}) {
+    const OClip& clip = Load(limit.name);
+    ASSERT_FALSE(Frames(clip).empty()) << limit.name;
+    EXPECT_LE(clip.width, limit.maxWidth) << limit.name;
+    EXPECT_LE(clip.height, limit.maxHeight) << limit.name;
+    // Cut out around the text: the corner is background.
+    const OBitmap& frame = *Frames(clip)[0];
+    EXPECT_EQ(frame.colorKey, static_cast<std::int32_t>(PixelAt(frame, 0, 0))) << limit.name;
+  }
+}
+
+TEST_F(ClipFileTest, DialogPicturesFillTheirDialogsWithoutKey) {
+  struct Dialog {
+    const char* name;
+    int width;
+    int height;
+  };
+  for (const Dialog& dialog : {Dialog{"jp0", 550, 550}, Dialog{"jp1", 400, 550}, Dialog{"jp2", 400, 550},
+                               Dialog{"jp3", 0, 0}, Dialog{"jp4", 350, 200}, Dialog{"jp5", 350, 200},
+                               Dialog{"jp6", 400, 300}, Dialog{"jp7", 350, 200}, Dialog{"jp8", 0, 0},
+                               Dialog{"jp9", 800, 600}}) {
+    const OClip& clip = Load(dialog.name);
+    ASSERT_EQ(clip.frames.size(), 1u) << dialog.name;
+    const OBitmap& frame = *clip.frames[0];
+    if (dialog.width > 0) {
+      EXPECT_EQ(frame.pixels->width, dialog.width) << dialog.name;
+      EXPECT_EQ(frame.pixels->height, dialog.height) << dialog.name;
+    }
+    EXPECT_NE(frame.colorKey, static_cast<std::int32_t>(PixelAt(frame, 0, 0))) << dialog.name << " is opaque";
+  }
+}
+
+// Text sprites are drawn on their own background colour and cut out on it, so
+// the pictures must hold that colour where the text goes.
+TEST_F(ClipFileTest, TextBackdropsHaveTheTextsColours) {
+  struct Backdrop {
+    const char* name;
+    int x;
+    int y;
+    std::uint32_t color;
+  };
+  for (const Backdrop& spot : {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
+                               Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
+                               Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
+                               Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen},
+                               Backdrop{"i1", 80, 380, 0xE5C60F}}) {
+    const OClip& clip = Load(spot.name);
+    ASSERT_FALSE(clip.frames.empty()) << spot.name;
+    const std::uint32_t pixel = PixelAt(*clip.frames[0], spot.x, spot.y);
+    EXPECT_TRUE(Near(pixel, spot.color, 6)) << spot.name << " at " << spot.x << "," << spot.y << ": " << std::hex
+                                            << pixel;
+  }
+}
+
+TEST_F(ClipFileTest, IntroPairFitsTheSplash) {
+  const OClip& still = Load("i1");
+  ASSERT_EQ(still.frames.size(), 1u);
+  const OBitmap& splash = *still.frames[0];
+  EXPECT_GE(splash.pixels->width, 400);
+  EXPECT_GE(splash.pixels->height, 400);
+  // The intro keys the still picture on this colour: it would show holes.
+  for (int y = 0; y < splash.pixels->height; ++y) {
+    for (int x = 0; x < splash.pixels->width; ++x) ASSERT_NE(PixelAt(splash, x, y), 0x004129u) << x << "," << y;
+  }
+  const OClip& glow = Load("i2");
+  EXPECT_LE(glow.width, 397);
+  EXPECT_LE(glow.height, 338);
+}
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
   std::uint32_t value = 0;
