@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/clip.h"
+#include "engine/sound.h"
+#include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
 #include "tools/kit_files.h"
 
@@ -295,6 +297,26 @@ TEST_P(WaveFileTest, HasTheCanonicalHeaderAndGentleSamples) {
   // Starts and ends at rest: no click.
   EXPECT_LT(std::abs(static_cast<std::int16_t>(Le16(bytes, 44))), 600);
   EXPECT_LT(std::abs(static_cast<std::int16_t>(Le16(bytes, 44 + 2 * (count - 1)))), 100);
+
+  // The game's own sound loader takes it, and a voice can be made of it.
+  const std::string path = GamePath(GetParam().path);
+  OSound table;
+  EXPECT_TRUE(table.Load(1, path.c_str()));
+  FakeAudioDevice device;
+  ASSERT_TRUE(device.Open());
+  {
+    OSoundData voice(&device);
+    ASSERT_TRUE(voice.Create(path.c_str()));
+    EXPECT_EQ(voice.GetDataSize(), dataSize);
+    voice.Fill();
+    ASSERT_EQ(device.voices.size(), 1u) << "the device refused the samples";
+    EXPECT_EQ(device.voices[0].samples.size(), dataSize);
+  }
+  WaveFormat format;
+  std::uint32_t size = 0;
+  ASSERT_TRUE(ReadWaveHeader(std::vector<unsigned char>(bytes.begin(), bytes.end()), &format, &size));
+  EXPECT_EQ(format.formatTag, kWavePcmTag);
+  EXPECT_EQ(format.bitsPerSample, 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(
