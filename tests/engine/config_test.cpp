@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,8 @@ Entries StoredEntries(OConfig& config) {
   return entries;
 }
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class Parse : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(Parse, ResultFlagAndEntries) {
@@ -95,6 +98,8 @@ const ParseCase kParseCases[] = {
     {"open blocks at the end", "g = {\n a = 1\n", 0, {{"g.a", "1"}}},
     {"dotted block closes one component", "x.y = {\n a = 1\n}\nb = 2\n", 0,
      {{"x.y.a", "1"}, {"x.b", "2"}}},
+    {"last byte is never skipped, so an empty value is stored", "a = 1\nb =\n", 0,
+     {{"a", "1"}, {"b", ""}}},
     {"statement starting with equals ends the parse", "a = 1\n= 2\nb = 3\n", 0, {{"a", "1"}}},
     {"key without equals at the end", "a = 1\nb", 1, {{"a", "1"}}},
     {"closing brace without a block", "a = 1\n}\nb = 2\n", 1, {{"a", "1"}}},
