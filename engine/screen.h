@@ -102,8 +102,8 @@ class OEngine {
   // Only the dirty rectangles, each copied to the window on its own.
   void RedrawDirty();
   // Compares a clip with how it was last drawn and merges the rectangles that
-  // must be repainted into `dirty`.
-  void TrackDirty(OClip* clip, std::vector<Rect>& dirty);
+  // must be repainted into `dirty`; true when the clip changed.
+  bool TrackDirty(OClip* clip, std::vector<Rect>& dirty);
   // The chain of screens below, redrawn whole, lowest first.
   void RedrawUnderlying();
 
@@ -132,15 +132,18 @@ class OEngine {
  private:
   class DirtyTracker;
 
-  void CollectFrame(OClip* clip, double motion, int elapsed);
-  void EndClip(OClip* clip);
-  void DrawClipsInto(const Rect& area);
-  void Present(const Rect* area);
-  void ClearPressed();
-  bool HasControl(const OClipControl* control) const;
-  void Paste();
-  void MoveFocus();
+  bool IsListed(const OClip* clip) const;
   double MotionFactor(int elapsed) const;
+  // The removal of an ended clip, safe against handlers that remove it first.
+  void EndClip(OClip* clip);
+  // Every layer of the clip, or only its part inside `area`.
+  void DrawLayers(const OClip& clip, const Rect* area);
+  bool TrackAt(const OClip& clip, std::size_t rank, std::vector<Rect>& dirty);
+  // Copies the back buffer, or the part of it inside `area`, to the window.
+  void Present(const Rect* area);
+  void CursorPosition(int* x, int* y) const;
+  void MoveFocus();
+  void Paste();
 
   // How each clip was last drawn; kept by the screen rather than in the clip,
   // since copying or loading a clip resets the clip's own fields.
