@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/sdl_events.h"
+#include "platform/sdl_x11.h"
 
 namespace {
 
@@ -390,11 +391,16 @@ void SdlPlatform::GetCursorPos(int* x, int* y) {
     *y = globalY;
     return;
   }
-  int windowX = 0, windowY = 0;
-  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  int clientX = 0, clientY = 0;
+  if (!QueryX11Cursor(window_, &clientX, &clientY)) {
+    int windowX = 0, windowY = 0;
+    SDL_GetWindowPosition(window_, &windowX, &windowY);
+    clientX = globalX - windowX;
+    clientY = globalY - windowY;
+  }
   // Through the renderer's scale, so full screen gives game pixels too.
   float logicalX = 0, logicalY = 0;
-  SDL_RenderWindowToLogical(renderer_, globalX - windowX, globalY - windowY, &logicalX, &logicalY);
+  SDL_RenderWindowToLogical(renderer_, clientX, clientY, &logicalX, &logicalY);
   *x = static_cast<int>(SDL_floorf(logicalX));
   *y = static_cast<int>(SDL_floorf(logicalY));
 }

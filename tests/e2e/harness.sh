@@ -4,6 +4,7 @@
 #   source "$(dirname "$0")/harness.sh"
 #   e2e_init "$output_dir"              # screenshots and logs go there
 #   e2e_start_display                   # Xvfb on a free display; exports DISPLAY
+#   e2e_start_window_manager            # openbox: full screen needs one
 #   e2e_start_program "$work_dir" ./plinkora   # stdout+stderr -> $E2E_LOG
 #   e2e_wait_window "Plinkora"          # sets E2E_WINDOW, E2E_WINDOW_X/Y/W/H
 #   e2e_wait_log "ticking"              # a line the program printed
@@ -20,9 +21,11 @@
 E2E_OUT=""
 E2E_LOG=""
 E2E_XVFB_PID=""
+E2E_WM_PID=""
 E2E_PROGRAM_PID=""
 E2E_WINDOW=""
-E2E_FAILED=0
+E2E_SCREEN_W=0
+E2E_SCREEN_H=0
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
@@ -33,7 +36,6 @@ e2e_fail() {
     echo "--- program output ---" >&2
     cat "$E2E_LOG" >&2
   fi
-  E2E_FAILED=1
   exit 1
 }
 
@@ -43,7 +45,7 @@ e2e_init() {
   E2E_LOG="$E2E_OUT/program.log"
   : > "$E2E_LOG"
   trap e2e_cleanup EXIT
-  for tool in Xvfb xdotool xdpyinfo import; do
+  for tool in Xvfb xdotool xdpyinfo xprop import; do
     command -v "$tool" > /dev/null || e2e_fail "$tool is not installed"
   done
   [ -n "$E2E_CONVERT" ] || e2e_fail "ImageMagick is not installed"
@@ -55,6 +57,10 @@ e2e_cleanup() {
     kill "$E2E_PROGRAM_PID" 2> /dev/null
     wait "$E2E_PROGRAM_PID" 2> /dev/null
   fi
+  if [ -n "$E2E_WM_PID" ]; then
+    kill "$E2E_WM_PID" 2> /dev/null
+    wait "$E2E_WM_PID" 2> /dev/null
+  fi
   if [ -n "$E2E_XVFB_PID" ]; then
     kill "$E2E_XVFB_PID" 2> /dev/null
     wait "$E2E_XVFB_PID" 2> /dev/null
@@ -65,6 +71,8 @@ e2e_cleanup() {
 # Xvfb picks a free display itself and writes its number when it is ready.
 e2e_start_display() { # [width height]
   local width=${1:-1024} height=${2:-768}
+  E2E_SCREEN_W=$width
+  E2E_SCREEN_H=$height
   local fifo="$E2E_OUT/display.fifo"
   rm -f "$fifo"
   mkfifo "$fifo"
@@ -78,6 +86,20 @@ e2e_start_display() { # [width height]
   rm -f "$fifo"
   export DISPLAY=":$number"
   xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
+}
+
+# A desktop has a window manager, and full screen is asked of it: without one
+# the window keeps its size whatever the program asks.
+e2e_start_window_manager() {
+  command -v openbox > /dev/null || e2e_fail "openbox is not installed"
+  openbox --sm-disable > "$E2E_OUT/openbox.log" 2>&1 &
+  E2E_WM_PID=$!
+  local waited=0
+  until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do
+    [ "$waited" -lt 100 ] || e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 e2e_start_program() { # work_dir command [arguments...]
@@ -122,16 +144,21 @@ e2e_wait_log() { # text [timeout seconds]
   done
 }
 
+# Beside the PNG to look at, the same pixels as raw RGB bytes to read from.
 e2e_screenshot() { # name -> $E2E_OUT/name.png (the whole display)
   import -window root "$E2E_OUT/$1.png" || e2e_fail "screenshot $1 failed"
+  "$E2E_CONVERT" "$E2E_OUT/$1.png" -depth 8 "rgb:$E2E_OUT/$1.rgb" \
+    || e2e_fail "screenshot $1 could not be read"
 }
 
 # The colour (RRGGBB, upper case) of screenshot `name` at client (x, y) of
-# the window found by e2e_wait_window.
+# the window found by e2e_wait_window; nothing outside the display.
 e2e_pixel() { # name x y
   local x=$((E2E_WINDOW_X + $2)) y=$((E2E_WINDOW_Y + $3))
-  "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "1x1+${x}+${y}" -depth 8 -format '%[hex:p{0,0}]' info:- \
-    | cut -c1-6
+  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$x" -lt "$E2E_SCREEN_W" ] && [ "$y" -lt "$E2E_SCREEN_H" ] \
+    || return 0
+  od -An -tx1 -v -j $(((y * E2E_SCREEN_W + x) * 3)) -N 3 "$E2E_OUT/$1.rgb" | tr -d ' \n' \
+    | tr 'a-f' 'A-F'
 }
 
 e2e_expect_pixel() { # name x y RRGGBB

@@ -1,6 +1,7 @@
 // A real window for the end-to-end test: shows a known picture, answers a
-// left click with a white square centred on it, and closes on Esc. It prints
-// what it handled, one line each, so the test can wait for it.
+// left click with a white square centred on it, goes full screen on F2 and
+// back on F4, and closes on Esc. It prints what it handled, one line each, so
+// the test can wait for it.
 #include <cstdio>
 
 #include "engine/bitmap.h"
@@ -46,13 +47,18 @@ class DemoWindow : public OWindow {
   }
   void OnLButtonUp(int x, int y) override {
     Blit(&mark, x - kMarkSize / 2, y - kMarkSize / 2);
-    std::printf("click %d %d\n", x, y);
+    int cursorX = 0, cursorY = 0;
+    GetCursorPos(&cursorX, &cursorY);
+    std::printf("click %d %d cursor %d %d\n", x, y, cursorX, cursorY);
     std::fflush(stdout);
   }
   void OnKeyDown(int key, int) override {
     std::printf("key %d\n", key);
     std::fflush(stdout);
     if (key == kKeyEscape) Close();
+    if (key == kKeyF2) std::printf("full screen %d\n", SetFullScreen() ? 1 : 0);
+    if (key == kKeyF1 + 3) std::printf("windowed %d\n", SetWindowed() ? 1 : 0);
+    std::fflush(stdout);
   }
   void OnDestroy() override {
     std::printf("destroyed\n");

@@ -9,6 +9,7 @@ source "$(dirname "$0")/harness.sh"
 demo=$1
 e2e_init "$2"
 e2e_start_display 1024 768
+e2e_start_window_manager
 e2e_start_program "$E2E_OUT" "$demo"
 e2e_wait_window "Plinkora e2e"
 e2e_wait_log "ticking"
@@ -28,11 +29,32 @@ done
 [ "$(e2e_pixel shown -1 -1)" = "000000" ] || e2e_fail "desktop left of the window is not black"
 
 e2e_click 600 500
-e2e_wait_log "click 600 500"
+e2e_wait_log "click 600 500 cursor 600 500"
 e2e_wait_pixel clicked 600 500 FFFFFF
 e2e_expect_pixel clicked 590 490 FFFFFF
 e2e_expect_pixel clicked 609 509 FFFFFF
 e2e_expect_pixel clicked 611 511 FFFF00
+
+# Full screen shows the same 800 x 600 game pixels over the whole display,
+# and the mouse still speaks in game pixels.
+e2e_key F2
+e2e_wait_log "full screen 1"
+e2e_wait_window "Plinkora e2e"
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "0,0,1024x768" ] \
+  || e2e_fail "full screen window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_wait_pixel full 1 1 FF0000
+e2e_expect_pixel full 1022 766 FFFF00
+e2e_expect_pixel full 512 384 808080
+e2e_click 256 576
+e2e_wait_log "click 200 450 cursor 200 450"
+e2e_wait_pixel full_clicked 256 576 FFFFFF
+
+e2e_key F4
+e2e_wait_log "windowed 1"
+sleep 0.5
+e2e_wait_window "Plinkora e2e"
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "50,40,800x600" ] \
+  || e2e_fail "windowed again at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 
 e2e_key Escape
 e2e_wait_log "key 27"
