@@ -116,15 +116,29 @@ BENCHMARK(BM_ClipDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JpegLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibjpegDecode)->Unit(benchmark::kMillisecond);
 
+double UnitsPerSecond(benchmark::TimeUnit unit) {
+  switch (unit) {
+    case benchmark::kNanosecond: return 1e9;
+    case benchmark::kMicrosecond: return 1e6;
+    case benchmark::kMillisecond: return 1e3;
+    case benchmark::kSecond: break;
+  }
+  return 1;
+}
+
 // Keeps each benchmark's seconds per decode for the ratio lines.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (!run.error_occurred && run.iterations > 0) {
-        seconds[run.benchmark_name()] =
-            run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
+      if (run.error_occurred || run.iterations <= 0) continue;
+      // With repetitions the median stands for the benchmark; it comes last.
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median") continue;
+      const double perRun = run.real_accumulated_time / static_cast<double>(run.iterations);
+      seconds[run.run_name.function_name] = aggregate ? run.GetAdjustedRealTime() /
+                                                            UnitsPerSecond(run.time_unit)
+                                                      : perRun;
     }
     ConsoleReporter::ReportRuns(runs);
   }
