@@ -1,0 +1,139 @@
+#pragma once
+// The base of every board game: it places the board on the game screen, makes the
+// piece sprites, deals a random board, highlights and removes clusters, fades
+// exploding pieces out, lets pieces fall and closes empty columns, tells the game
+// when the board has settled, and saves and restores the board. Its virtual
+// operations are the one road by which the game screen drives every game.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "games/game_map.h"
+
+class OBitmap;
+class OClip;
+class OConfig;
+class OEngine;
+
+inline constexpr int kPieceClipCount = 18;  // skin x 6 + colour
+inline constexpr int kBonusClipCount = 13;
+// [i] the normal look of piece clip i at the cell size, [18 + i] its highlighted look.
+inline constexpr int kCellBitmapCount = 2 * kPieceClipCount;
+// The highlighted look is this much smaller than the cell, centred in it.
+inline constexpr int kHighlightShrink = 4;
+// Vertical phase (pieces fall) and horizontal phase (columns shift).
+inline constexpr std::uint8_t kNormalizeFall = 2;
+inline constexpr std::uint8_t kNormalizeShift = 1;
+// The explosion fade is tuned to steps per frame of this many milliseconds.
+inline constexpr int kFadeFrameMilliseconds = 30;
+// A fading piece goes once its transparency passes this level.
+inline constexpr int kFadeLastVisibleLevel = 252;
+
+class CGameField {
+ public:
+  CGameField();
+  CGameField(const CGameField&) = delete;
+  CGameField& operator=(const CGameField&) = delete;
+  // Takes every piece off the screen before it is deleted.
+  virtual ~CGameField();
+
+  virtual void RefreshSkins() {}
+  virtual void Show(bool /*visible*/) {}
+  // Rebuilds the board from the state keys. False when the state holds no
+  // usable board (missing, damaged, or more than the game can show): then
+  // nothing is changed and the caller starts a new game instead.
+  virtual bool LoadState(OConfig& state);
+  virtual void SaveState(OConfig& state);
+  // Called once whenever the board has come to rest after falls and shifts.
+  virtual void OnSettled() {}
+  virtual void StopDemo();
+  virtual void StartDemo();
+  // The explosion fade, then the falls and shifts.
+  virtual void Update(int milliseconds);
+  // Releases the board, its pictures and its snapshots.
+  virtual void Clear();
+  // True when no cell belongs to a cluster of 2 or more.
+  virtual bool IsFinished();
+  virtual void Undo();
+  virtual void PushUndo();
+  // Every piece starts exploding.
+  virtual void ExplodeAll();
+  // Every piece off the screen and deleted.
+  virtual void RemoveAllPieces();
+  // Deals a new random board at the grid's size.
+  virtual void NewLevel();
+  // Starts the falls.
+  virtual void Normalize();
+  virtual void UpdateExplosion(int milliseconds);
+  // Explodes the cluster at the cell; the games score before they call it.
+  virtual void Click(int cell);
+  // Highlights the cluster under the pointer; its size, 1 for a single piece,
+  // 0 when nothing new was highlighted.
+  virtual int Hover(int cell);
+  virtual bool NewGame(int columns, int rows);
+  virtual bool Init(OEngine* engine, OClip** pieceClips, OClip** bonusClips, int x, int y,
+                    int width, int height);
+
+  // The cell under a screen point, or -1.
+  int GetCellAt(int x, int y) const;
+  int GetPieceCount() const;
+  bool IsMoving() const;
+  // Makes m_cellBitmaps for the current cell size.
+  void ScaleBitmaps();
+  // A piece of a normal colour with its six-frame clip showing its normal look;
+  // not placed, not in the grid, not on the screen. Null for another colour.
+  std::unique_ptr<CPiece> CreatePiece(int color);
+  bool StartMove(int from, int to);
+  bool FinishMove(int from, int to);
+  void StartShift();
+  void UpdateMoves();
+  // Width of the bottom-row gap to close (centre mode: in the given half).
+  int GetColumnGap(bool rightHalf) const;
+
+  CGameMap m_map;
+  bool m_gameOver = false;
+  bool m_demo = false;
+  OEngine* m_engine = nullptr;      // the game screen, holder of every piece clip
+  OClip** m_pieceClips = nullptr;   // kPieceClipCount picture clips
+  OClip** m_bonusClips = nullptr;   // kBonusClipCount picture clips
+  std::int32_t m_boardX = 0;
+  std::int32_t m_boardY = 0;
+  std::int32_t m_boardWidth = 0;
+  std::int32_t m_boardHeight = 0;  // only the width decides the cell size
+  CUndo m_undo;
+  std::array<std::unique_ptr<OBitmap>, kCellBitmapCount> m_cellBitmaps;
+  std::uint8_t m_normalizeType = 0;
+  std::int32_t m_centerCollapse = 0;  // columns close toward the centre
+  bool m_bitmapsReady = false;
+
+  // Transparency of the running explosion fade. One value for every game on
+  // purpose: a fade cut short leaves it, and the next fade starts from it.
+  static int s_explosionAlpha;
+
+ protected:
+  // A new piece of a normal colour at the cell, on the screen, in the grid.
+  CPiece* PlaceNewPiece(int color, std::uint32_t cell);
+  // Puts a piece's clip exactly onto a cell, at rest.
+  void PlaceClip(OClip* clip, std::uint32_t cell) const;
+  // True when the board keys of a state describe a board this game can show:
+  // sizes that fit the board rectangle, a cell count of width x height, and
+  // colours that are -1, 0 to 5 or bonus kinds below bonusColorEnd.
+  bool CheckState(OConfig& state, int bonusColorEnd) const;
+  // One demo move by the shared rule: the largest cluster (bonus pieces first
+  // when asked), ties to the cluster furthest down for clusters of 2 or 3. When
+  // no cluster of 2 exists the whole board explodes if asked, else nothing.
+  void PlayDemoMove(bool bonusPiecesFirst, bool explodeAllWhenStuck);
+  bool HasScreen() const { return m_engine && m_pieceClips; }
+
+ private:
+  void DeleteBoardPieces();
+  void EndMovement();
+  void UpdateFalls();
+  void UpdateShifts();
+  bool CommitShiftIfArrived(std::uint32_t cell, bool movesLeft);
+  void ShiftColumns(int firstColumn, int lastColumn, int distance);
+  int FirstEmptyBottomColumn(int fromColumn, int toColumn) const;
+  int GapOnBottomRow(int fromColumn, int toColumn) const;
+  int ScanForDemo(bool downward, bool bonusPiecesFirst, int* best);
+};
