@@ -153,12 +153,17 @@ void DesBuildPermTable(PermTable& table, const std::uint8_t* perm) {
 }
 
 void DesBuildSpTables(DesTables& tables) {
+  std::array<std::uint32_t, 32> moved{};  // where P sends each bit of the S-box outputs
+  for (int out = 0; out < 32; ++out) moved[kPermP[out] - 1] |= 1u << (31 - out);
   for (int box = 0; box < kSBoxCount; ++box) {
     for (unsigned input = 0; input < 64; ++input) {
       const unsigned row = ((input >> 4) & 2u) | (input & 1u);
       const unsigned column = (input >> 1) & 15u;
-      const std::uint32_t placed = std::uint32_t{kSBoxes[box][row][column]} << (28 - 4 * box);
-      tables.sp[box][input] = static_cast<std::uint32_t>(PermuteBits(placed, 32, kPermP, 32));
+      const unsigned value = kSBoxes[box][row][column];
+      std::uint32_t entry = 0;
+      for (int bit = 0; bit < 4; ++bit)
+        if (value & (8u >> bit)) entry |= moved[4 * box + bit];
+      tables.sp[box][input] = entry;
     }
   }
 }
