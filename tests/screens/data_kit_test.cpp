@@ -2,10 +2,12 @@
 // for the game's own readers, within what the layout and the games need.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "engine/sound.h"
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
+#include "tools/data_set.h"
 #include "tools/kit_files.h"
 
 namespace {
@@ -339,6 +342,35 @@ TEST(WaveFiles, AreDistinct) {
     EXPECT_EQ(std::count(all.begin(), all.end(), bytes), 0) << name << " repeats another sound";
     all.push_back(bytes);
   }
+}
+
+// The kit run again gives the very bytes the build put into the game folder:
+// the same data on every build, and nothing in the folder left over from older kits.
+TEST(DataSet, IsTheSameOnEveryRun) {
+  namespace fs = std::filesystem;
+  const fs::path scratch = fs::temp_directory_path() / ("plk_data_set_" + std::to_string(::getpid()));
+  fs::create_directories(scratch / "data");
+  const std::string text = ResourceConfigText();
+  ASSERT_FALSE(text.empty());
+  ASSERT_TRUE(WriteBinaryFile((scratch / "data" / kConfigSourceFile).string(),
+                              std::vector<std::uint8_t>(text.begin(), text.end())));
+  std::vector<std::string> problems;
+  ASSERT_TRUE(WriteDataSet((scratch / "data").string(), (scratch / "game").string(), problems));
+  EXPECT_TRUE(problems.empty());
+
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch / "game")) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    const std::string relative = fs::relative(entry.path(), scratch / "game").string();
+    std::string fresh, built;
+    ASSERT_TRUE(ReadTextFile(entry.path().string(), fresh));
+    ASSERT_TRUE(ReadTextFile(GamePath(relative), built)) << relative << " is missing from the build";
+    EXPECT_TRUE(fresh == built) << relative << " differs between runs";
+  }
+  // 86 clip files, 14 wave files and the resource configuration.
+  EXPECT_EQ(files, 86 + 14 + 1);
+  fs::remove_all(scratch);
 }
 
 }  // namespace
