@@ -149,7 +149,7 @@ class Clips {
 
 // File name of a piece picture: skin digit, then colour + 1.
 std::string PieceName(int skin, int color) {
-  char name[8];
+  char name[24];
   std::snprintf(name, sizeof name, "%d%d", skin, color + 1);
   return name;
 }
