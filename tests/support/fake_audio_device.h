@@ -8,7 +8,9 @@
 // SetAudioDevice(nullptr) after they are gone (the tables release their
 // voices on the device in their destructors, so it must outlive them).
 // Voice ids are indexes into `voices`. A test that loads waves with distinct
-// samples finds which sound a voice is with VoiceWithSamples.
+// samples finds which sound a voice is with VoiceWithSamples. Any call about a
+// voice that was never made or was released fails the running test, so stale
+// voices show up.
 
 #include <cstddef>
 #include <vector>
@@ -56,8 +58,7 @@ class FakeAudioDevice : public AudioDevice {
   int LiveVoices() const;
 
  private:
-  // The voice, or null for an id never made or released; a use of such an id
-  // fails the current test.
+  // The voice, or null (and a test failure) for an id never made or released.
   Voice* Find(int voice);
   bool isOpen = false;
 };
