@@ -104,7 +104,9 @@ class OBitmap {
   int GetTextExtent(const char* text, int* width, int* height);
 
   // A resized copy framed by a one-pixel border of the fill colour and keyed on
-  // it, so (width + 2) x (height + 2); null when width or height is 0.
+  // it, so (width + 2) x (height + 2). Null when width or height is not
+  // positive or too large (above 65533) or memory runs out; an empty picture
+  // when this one has no pixels. Mask, key and transparency are not carried.
   std::unique_ptr<OBitmap> Scaled(int width, int height) const;
   // Makes this picture a 2 x 2 box-filtered copy of the source, one larger in
   // each axis, edged in the source's fill colour.
@@ -160,8 +162,11 @@ void ResampleDown(const unsigned char* source, std::uint16_t sw, std::uint16_t s
 void ResampleUp(const unsigned char* source, std::uint16_t sw, std::uint16_t sh,
                 unsigned char* destination, std::uint16_t dw, std::uint16_t dh);
 
-// A clip of growing sizes from `from` to `to` by `step` made from a clip whose
-// frame 0 is a picture on black and frame 1 the same on white, with smooth
-// masks. Null when the source lacks the two frames or the steps never end.
+// A clip of growing sizes from `from` to `to` by `step` (at least 8 pixels,
+// framed, centred in a square of `to`) made from a clip whose frame 0 is a
+// picture on black and frame 1 the same on white, with smooth masks. Sets the
+// two frames' fill colours to black and white. Null when the source lacks the
+// two frames or pixels, when the walk never ends (step 0, or a counter that
+// would wrap), or when a frame cannot be made.
 std::unique_ptr<OClip> MakeZoomClip(OClip* source, unsigned from, unsigned to,
                                     unsigned step);
