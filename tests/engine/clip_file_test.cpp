@@ -8,7 +8,10 @@
 
 #include "engine/clip.h"
 #include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/window.h"
 #include "tests/engine/clip_fixtures.h"
+#include "tests/support/fake_platform.h"
 #include "tools/clip_writer.h"
 
 namespace {
@@ -581,6 +584,32 @@ TEST(ClipFile, EmptySequencesLoadAsAClipWithNothingToDraw) {
     clip.SetTransparency(40);
     OClip copy(&clip);
     EXPECT_EQ(copy.layers[0], nullptr);
+  }
+}
+
+TEST(ClipFile, ClipWithNothingToDrawIsDrawnHarmlesslyOnAScreen) {
+  constexpr std::int32_t kBackground = 0x204060;
+  FakePlatform platform;
+  OWindow window;
+  window.SetTickInterval(30);
+  for (DrawMode mode : {DrawFull, DrawDirty}) {
+    ClipFileBuilder builder;
+    AddCornerImage(builder, 1, 1);
+    builder.AddSequence();
+    builder.AddSequence();
+    auto* clip = new OClip();
+    ASSERT_TRUE(Load(builder, *clip));
+    OEngine screen(&window, 0, 0, 20, 10);
+    screen.drawMode = mode;
+    screen.backgroundColor = kBackground;
+    ASSERT_TRUE(screen.AddClip(clip));  // it has sequences, so it is listed
+    OEngine* current = nullptr;
+    screen.Show(&current);
+    for (int i = 0; i < 4; ++i) screen.Tick(30);
+    clip->x = 5;
+    clip->SetFrame(0, 1);
+    screen.Tick(30);
+    EXPECT_EQ(PixelAt(*screen.backBuffer, 5, 5), kBackground) << mode;
   }
 }
 
