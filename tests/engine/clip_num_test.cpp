@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/bitmap.h"
@@ -21,7 +22,9 @@ constexpr int kFramesPerDigit = 4;
 // A digit file like the game's: sequence k shows the digit k in
 // kFramesPerDigit frames, the last one stopping the roll.
 std::string WriteDigitFile() {
-  const std::string path = ::testing::TempDir() + "clip_num_digits.clp";
+  // One file per process: ctest runs the tests of this suite side by side.
+  const std::string path =
+      ::testing::TempDir() + "clip_num_digits_" + std::to_string(getpid()) + ".clp";
   ClipFileBuilder builder;
   for (int digit = 0; digit < 10; ++digit) {
     const int sequence = builder.AddSequence();
