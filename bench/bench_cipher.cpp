@@ -56,14 +56,15 @@ void BM_Decrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and keeps each benchmark's time per buffer.
+// Shows the usual table and keeps each benchmark's processor time per buffer, the
+// time its MB/s figure is based on.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
   }
   std::map<std::string, double> seconds;
 };
