@@ -141,7 +141,10 @@ Canvas GameScreen() {
   PlaceLabel(screen, Label("Score", label), 635, 211);
   for (float top : {229.0f, 274.0f}) screen.Fill(Box(628, top, 752, top + 24, 5), Rgb(0x24286A));
   PlaceLabel(screen, Label("Games", label), 632, 380);
-  screen.Fill(Ring(Box(623, 394, 797, 556, 8), 1), Rgb(style::kIndigo), 1, 0.7f);
+  // Thin frames group the buttons, the numbers and the game choice.
+  for (const Shape& group : {Box(626, 38, 797, 206, 8), Box(623, 208, 797, 304, 8), Box(623, 394, 797, 556, 8)}) {
+    screen.Fill(Ring(group, 1), Rgb(style::kIndigo), 1, 0.7f);
+  }
   // The Chaser's level caption and the Duel's turn message are drawn at
   // (630, 315) on the screen colour: that stretch stays plain.
   PlaceLabel(screen, Label("Plinkora", TitleLook(26)), 710, 560, Align::Center);

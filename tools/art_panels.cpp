@@ -146,7 +146,7 @@ std::vector<ArtClip> BackgroundClips() {
   clips.push_back(ScreenLabel("clp/bg1.clp", "Group points", InkLabel(14)));
   clips.push_back(ScreenLabel("clp/bg2.clp", "Enter your name:", InkLabel(17)));
   clips.push_back(ScreenLabel("clp/bg3.clp", "Game over", GoldTitle(30, 2)));
-  clips.push_back(Overlay("clp/bg4.clp", Label("Click to continue", GoldTitle(18, 2))));
+  clips.push_back(Overlay("clp/bg4.clp", Label("Click to continue", GoldTitle(19, 2.5f))));
   clips.push_back(Overlay("clp/bg5.clp", Label("DEMO", GoldTitle(30, 2.5f))));
   clips.push_back(Overlay("clp/bg6.clp", Label("PAUSE", GoldTitle(40, 3))));
   clips.push_back(ScreenLabel("clp/bg7.clp", "Time", InkLabel(14)));
