@@ -129,6 +129,7 @@ class ScreenOracleTest : public ::testing::Test {
   }
 
   void ExpectSame(const std::string& when) {
+    platform.blits.clear();  // only the window's picture is compared
     const OBitmap& a = *dirty.screen->backBuffer;
     const OBitmap& b = *full.screen->backBuffer;
     for (int y = 0; y < kHeight; ++y) {
