@@ -1,0 +1,161 @@
+#pragma once
+// A board game on a headless screen for the game-base tests: the fake platform,
+// a window ticking every 30 ms, the game screen at 800 x 600, 18 piece picture
+// clips and 13 bonus clips drawn in code, and a minimal game that sizes its
+// grid like the real games, counts its settles and records its clicks.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/bitmap.h"
+#include "engine/clip.h"
+#include "engine/screen.h"
+#include "engine/window.h"
+#include "games/game_field.h"
+#include "games/global.h"
+#include "tests/games/board_text.h"
+#include "tests/support/fake_platform.h"
+
+inline constexpr int kTestFrame = 30;
+inline constexpr int kPicturePixels = 40;
+// The pictures' fill colour, which frames every scaled cell picture and is keyed out.
+inline constexpr int kPictureFill = 0xFF00FF;
+
+class TestGame : public CGameField {
+ public:
+  bool NewGame(int columns, int rows) override {
+    CGameField::NewGame(columns, rows);
+    RemoveAllPieces();
+    if (!m_map.Resize(columns, rows)) return false;
+    m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
+    return true;
+  }
+  void OnSettled() override { ++settles; }
+  void Click(int cell) override {
+    clicks.push_back(cell);
+    CGameField::Click(cell);
+  }
+
+  // A new board holding exactly the given pieces, idle.
+  void Lay(const BoardRows& rows) {
+    NewGame(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
+    if (!m_bitmapsReady) ScaleBitmaps();
+    for (std::uint32_t cell = 0; cell < m_map.m_count; ++cell) {
+      const int color = ColorOfChar(rows[cell / m_map.m_width][cell % m_map.m_width]);
+      if (color >= kFirstBonusColor) {
+        PlaceBonus(color, cell);
+      } else if (color >= 0) {
+        PlaceNewPiece(color, cell);
+      }
+    }
+  }
+
+  void PlaceBonus(int color, std::uint32_t cell) {
+    auto piece = std::make_unique<CPiece>(color);
+    piece->m_clip = new OClip(m_bonusClips[color - kFirstBonusColor]);
+    PlaceClip(piece->m_clip, cell);
+    m_engine->AddClip(piece->m_clip);
+    m_map.m_cells[cell] = std::move(piece);
+  }
+
+  using CGameField::CheckState;
+  using CGameField::PlayDemoMove;
+
+  int settles = 0;
+  std::vector<int> clicks;
+};
+
+// Pictures drawn in code: one solid square per piece clip and bonus clip.
+struct TestPictures {
+  TestPictures() {
+    for (int i = 0; i < kPieceClipCount; ++i) pieces[i] = MakeClip(0x101010 * (i % 15) + 0x20);
+    for (int i = 0; i < kBonusClipCount; ++i) bonus[i] = MakeClip(0xFF0000 - i * 0x100);
+    for (int i = 0; i < kPieceClipCount; ++i) pieceTable[i] = pieces[i].get();
+    for (int i = 0; i < kBonusClipCount; ++i) bonusTable[i] = bonus[i].get();
+  }
+  static std::unique_ptr<OClip> MakeClip(int color) {
+    auto clip = std::make_unique<OClip>();
+    auto* picture = new OBitmap();
+    picture->Create(kPicturePixels, kPicturePixels, color);
+    picture->fillColor = kPictureFill;
+    clip->AddFrame(picture);
+    return clip;
+  }
+  std::array<std::unique_ptr<OClip>, kPieceClipCount> pieces;
+  std::array<std::unique_ptr<OClip>, kBonusClipCount> bonus;
+  std::array<OClip*, kPieceClipCount> pieceTable{};
+  std::array<OClip*, kBonusClipCount> bonusTable{};
+};
+
+class BoardTest : public testing::Test {
+ protected:
+  BoardTest() {
+    window.SetTickInterval(kTestFrame);
+    screen.drawMode = DrawDirty;
+    screen.Show(nullptr);
+    g_global.m_easy = DifficultySettings{15, 209, 8};
+    g_global.m_difficulty = &g_global.m_easy;
+    g_global.m_speedCoef = 1.0;
+    g_global.m_soundOn = true;
+    g_global.m_score = 0;
+    for (auto& skin : g_global.m_skins) skin = 0;
+    CGameField::s_explosionAlpha = 0;
+    InitGame(game);
+  }
+
+  void InitGame(CGameField& field) {
+    field.Init(&screen, pictures.pieceTable.data(), pictures.bonusTable.data(), kBoardAreaX,
+               kBoardAreaY, kBoardAreaWidth, kBoardAreaHeight);
+  }
+
+  // One frame as the game screen runs it: the screen moves the clips, then the
+  // game gets the game time.
+  void Frame(CGameField& field, int milliseconds = kTestFrame) {
+    screen.Tick(milliseconds);
+    field.Update(static_cast<int>(milliseconds * g_global.m_speedCoef));
+  }
+
+  // Frames until the board is idle; the number of frames, or -1.
+  int RunUntilIdle(CGameField& field, int limit = 2000) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      Frame(field);
+      if (!field.m_map.m_exploding && !field.m_map.m_moving) return frame;
+    }
+    return -1;
+  }
+  int RunUntilIdle() { return RunUntilIdle(game); }
+
+  // Every piece rests exactly on its cell, still, on the screen.
+  void ExpectPiecesAtRest(const CGameField& field) {
+    const double cell = field.m_map.m_cellSize;
+    for (std::uint32_t i = 0; i < field.m_map.m_count; ++i) {
+      const CPiece* piece = field.m_map.At(i);
+      if (!piece) continue;
+      ASSERT_NE(piece->m_clip, nullptr);
+      EXPECT_FALSE(piece->m_moving) << "cell " << i;
+      EXPECT_DOUBLE_EQ(piece->m_clip->x, kBoardAreaX + (i % field.m_map.m_width) * cell)
+          << "cell " << i;
+      EXPECT_DOUBLE_EQ(piece->m_clip->y, kBoardAreaY + (i / field.m_map.m_width) * cell)
+          << "cell " << i;
+      EXPECT_EQ(piece->m_clip->vx, 0);
+      EXPECT_EQ(piece->m_clip->vy, 0);
+      EXPECT_TRUE(OnScreen(piece->m_clip)) << "cell " << i;
+    }
+  }
+
+  bool OnScreen(const OClip* clip) const {
+    for (const auto& listed : screen.drawingList)
+      if (listed.get() == clip) return true;
+    return false;
+  }
+  std::size_t ClipsOnScreen() const { return screen.drawingList.size(); }
+
+  FakePlatform platform;
+  OWindow window;
+  OEngine screen{&window, 0, 0, kGameWidth, kGameHeight};
+  TestPictures pictures;
+  TestGame game;
+};
