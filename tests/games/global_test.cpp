@@ -34,6 +34,15 @@ std::string AllBoardSizes() {
   return text;
 }
 
+// Message boxes also go to standard error, where a death test can read them.
+class EchoingPlatform : public FakePlatform {
+ public:
+  void MessageBox(const char* text, const char* boxCaption) override {
+    FakePlatform::MessageBox(text, boxCaption);
+    std::fputs(text, stderr);
+  }
+};
+
 class GlobalTest : public testing::Test {
  protected:
   std::string Write(const std::string& text, const char* name = kResourceFileName) {
@@ -42,7 +51,7 @@ class GlobalTest : public testing::Test {
     return path;
   }
 
-  FakePlatform platform;
+  EchoingPlatform platform;
   CGlobal settings;
 };
 
