@@ -124,10 +124,10 @@ TEST_F(BoardTest, HoverOffTheBoardOrWhileBusyHighlightsNothing) {
 }
 
 TEST_F(BoardTest, ClickOnASinglePieceLeavesItInPlace) {
-  game.Lay({"01", "23"});
+  game.Lay({"0123", "2301"});
   game.Click(1);
   EXPECT_FALSE(game.m_map.m_exploding);
-  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"..", ".."}));
+  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"....", "...."}));
 }
 
 TEST_F(BoardTest, ClickIsIgnoredOffTheBoardAndWhileBusy) {
@@ -171,6 +171,7 @@ TEST_F(BoardTest, ClickOnAHighlightedClusterKeepsASnapshotThatUndoPutsBack) {
 struct CellAtCase {
   int x, y, cell;
 };
+void PrintTo(const CellAtCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
 
 class CellAtTest : public BoardTest, public testing::WithParamInterface<CellAtCase> {};
 
@@ -191,7 +192,7 @@ TEST_F(BoardTest, CellAtWithoutCellsIsOutside) { EXPECT_EQ(game.GetCellAt(20, 20
 // ---- Fade ----
 
 TEST_F(BoardTest, FadeClimbsEveryFrameAndEndsOnTheSeventeenth) {
-  game.Lay({"00", "12"});
+  game.Lay({"0012", "1234"});
   game.Click(0);
   for (int frame = 1; frame <= 16; ++frame) {
     Frame(game);
@@ -202,15 +203,15 @@ TEST_F(BoardTest, FadeClimbsEveryFrameAndEndsOnTheSeventeenth) {
   }
   EXPECT_EQ(game.settles, 0);
   Frame(game);
-  EXPECT_EQ(GridText(game.m_map), (BoardRows{"..", "12"}));
-  EXPECT_EQ(ClipsOnScreen(), 2u);
+  EXPECT_EQ(GridText(game.m_map), (BoardRows{"..12", "1234"}));
+  EXPECT_EQ(ClipsOnScreen(), 6u);
   EXPECT_EQ(CGameField::s_explosionAlpha, 0);
   EXPECT_EQ(game.settles, 1);
 }
 
 TEST_F(BoardTest, FadeAppliesTheCoefficientToTheGameTimeAgainAndTruncatesEachFrame) {
   g_global.m_speedCoef = 0.5;
-  game.Lay({"00", "12"});
+  game.Lay({"0012", "1234"});
   game.Click(0);
   // 15 x 0.5 x 15 ms / 30 = 3.75 a frame, of which 3 stay.
   for (int frame = 1; frame <= 4; ++frame) {
@@ -220,7 +221,7 @@ TEST_F(BoardTest, FadeAppliesTheCoefficientToTheGameTimeAgainAndTruncatesEachFra
 }
 
 TEST_F(BoardTest, FadeCutShortLeavesItsValueForTheNextFade) {
-  game.Lay({"00", "12"});
+  game.Lay({"0012", "1234"});
   game.Click(0);
   for (int frame = 0; frame < 5; ++frame) Frame(game);
   game.Clear();
@@ -228,18 +229,18 @@ TEST_F(BoardTest, FadeCutShortLeavesItsValueForTheNextFade) {
 
   TestGame other;
   InitGame(other);
-  other.Lay({"33", "45"});
+  other.Lay({"3345", "4512"});
   other.Click(0);
   Frame(other);
   EXPECT_EQ(Transparency(*other.m_map.At(0)), 90);
 }
 
 TEST_F(BoardTest, ExplodingTheWholeBoardClearsItAndSettlesOnce) {
-  game.Lay({"01", "23"});
+  game.Lay({"0013", "2301"});
   game.m_map.SelectCluster(0);
   game.ExplodeAll();
-  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"xx", "xx"}));
-  EXPECT_EQ(MarkText(game.m_map, Selected), (BoardRows{"..", ".."}));
+  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"xxxx", "xxxx"}));
+  EXPECT_EQ(MarkText(game.m_map, Selected), (BoardRows{"....", "...."}));
   ASSERT_GT(RunUntilIdle(), 0);
   EXPECT_EQ(game.GetPieceCount(), 0);
   EXPECT_EQ(ClipsOnScreen(), 0u);
@@ -263,6 +264,7 @@ struct SettleCase {
   int cell;
   BoardRows after;
 };
+void PrintTo(const SettleCase& c, std::ostream* os) { *os << c.name; }
 
 class SettleTest : public BoardTest, public testing::WithParamInterface<SettleCase> {};
 
@@ -288,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         SettleCase{"TopOfAColumn", false, {"115", "234", "345"}, 0, {"..5", "234", "345"}},
         SettleCase{"ColumnsFallKeepingTheirOrder",
                    false,
-                   {"12", "23", "34", "55"},
-                   6,
-                   {"..", "12", "23", "34"}},
+                   {"1234", "2341", "3412", "5512"},
+                   12,
+                   {"..34", "1241", "2312", "3412"}},
         SettleCase{"MiddleColumnEmptied",
                    false,
                    {"1020", "1030", "1040"},
@@ -354,23 +356,23 @@ TEST_F(BoardTest, FallsCarryTheCoefficientAndShiftsThePlainSpeed) {
 }
 
 TEST_F(BoardTest, MovesRefuseBadCells) {
-  game.Lay({"01", "2."});
+  game.Lay({"01..", "2..."});
   EXPECT_FALSE(game.StartMove(3, 1));   // empty source
-  EXPECT_FALSE(game.StartMove(0, 4));   // outside
+  EXPECT_FALSE(game.StartMove(0, 8));   // outside
   EXPECT_FALSE(game.StartMove(0, -1));  // outside
   EXPECT_FALSE(game.StartMove(0, 0));
   EXPECT_FALSE(game.FinishMove(0, 1));  // occupied target
   EXPECT_FALSE(game.FinishMove(3, 1));
   EXPECT_FALSE(game.FinishMove(-1, 3));
-  EXPECT_TRUE(game.FinishMove(1, 3));
-  EXPECT_EQ(GridText(game.m_map), (BoardRows{"0.", "21"}));
+  EXPECT_TRUE(game.FinishMove(1, 5));
+  EXPECT_EQ(GridText(game.m_map), (BoardRows{"0...", "21.."}));
   ExpectPiecesAtRest(game);
 }
 
 TEST_F(BoardTest, IsFinishedWhenNoClusterOfTwoRemains) {
-  game.Lay({"01", "10"});
+  game.Lay({"0101", "1010"});
   EXPECT_TRUE(game.IsFinished());
-  game.Lay({"00", "12"});
+  game.Lay({"0101", "1011"});
   EXPECT_FALSE(game.IsFinished());
   ASSERT_TRUE(game.NewGame(2, 2));
   EXPECT_TRUE(game.IsFinished());
@@ -405,12 +407,12 @@ TEST_F(BoardTest, DemoSeesTheClusterThePointerHighlights) {
 }
 
 TEST_F(BoardTest, DemoWithoutAClusterExplodesTheBoardOnlyWhenAsked) {
-  game.Lay({"01", "23"});
+  game.Lay({"0123", "2301"});
   game.PlayDemoMove(false, false);
   EXPECT_FALSE(game.m_map.m_exploding);
   EXPECT_TRUE(game.clicks.empty());
   game.PlayDemoMove(false, true);
-  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"xx", "xx"}));
+  EXPECT_EQ(MarkText(game.m_map, Exploding), (BoardRows{"xxxx", "xxxx"}));
   EXPECT_TRUE(game.clicks.empty());
 }
 
@@ -429,11 +431,11 @@ TEST_F(BoardTest, DemoTakesABonusPieceFirstOnlyWhenAsked) {
 // ---- Release ----
 
 TEST_F(BoardTest, ClearReleasesPiecesPicturesAndFlags) {
-  game.Lay({"01", "23"});
+  game.Lay({"0123", "2301"});
   game.m_demo = true;
   game.m_gameOver = true;
   game.PushUndo();
-  ASSERT_EQ(ClipsOnScreen(), 4u);
+  ASSERT_EQ(ClipsOnScreen(), 8u);
   game.Clear();
   EXPECT_EQ(ClipsOnScreen(), 0u);
   EXPECT_EQ(game.GetPieceCount(), 0);
@@ -445,7 +447,7 @@ TEST_F(BoardTest, ClearReleasesPiecesPicturesAndFlags) {
 }
 
 TEST_F(BoardTest, RemovingAllPiecesAndDestroyingTheGameTakeTheClipsOffTheScreen) {
-  game.Lay({"01", "23"});
+  game.Lay({"0123", "2301"});
   game.RemoveAllPieces();
   EXPECT_EQ(ClipsOnScreen(), 0u);
   EXPECT_EQ(game.GetPieceCount(), 0);

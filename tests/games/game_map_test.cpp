@@ -79,6 +79,7 @@ struct ClusterCase {
   std::uint32_t cell;
   int size;
 };
+void PrintTo(const ClusterCase& c, std::ostream* os) { *os << "cell " << c.cell; }
 
 class GameMapClusterSize : public testing::TestWithParam<ClusterCase> {};
 
@@ -163,6 +164,7 @@ struct EmptyTopCase {
   std::uint32_t firstOccupied;  // 30 for an empty board
   int rows;
 };
+void PrintTo(const EmptyTopCase& c, std::ostream* os) { *os << "first piece " << c.firstOccupied; }
 
 class GameMapEmptyTopRows : public testing::TestWithParam<EmptyTopCase> {};
 

@@ -21,21 +21,21 @@ OConfig Saved(CGameField& field) {
 }
 
 TEST_F(BoardTest, StateKeysAreWrittenAsStoredFilesSpellThem) {
-  game.Lay({"01", "2."});
+  game.Lay({"01..", "2..."});
   g_global.m_score = 42;
   game.m_map.At(0)->m_exploding = true;
   game.m_map.At(1)->m_startNormPos = 7;
   game.m_map.At(1)->m_endNormPos = 9;
   OConfig state = Saved(game);
-  EXPECT_EQ(state.GetInt("size", kAbsent), 4);
-  EXPECT_EQ(state.GetInt("width", kAbsent), 2);
+  EXPECT_EQ(state.GetInt("size", kAbsent), 8);
+  EXPECT_EQ(state.GetInt("width", kAbsent), 4);
   EXPECT_EQ(state.GetInt("height", kAbsent), 2);
   EXPECT_EQ(state.GetInt("hasExplode", kAbsent), 0);
   EXPECT_EQ(state.GetInt("hasNormalize", kAbsent), 0);
   EXPECT_EQ(state.GetInt("normalizeType", kAbsent), 0);
   EXPECT_EQ(state.GetInt("scores", kAbsent), 42);
   EXPECT_EQ(state.GetInt("0.color", kAbsent), 0);
-  EXPECT_EQ(state.GetInt("2.color", kAbsent), 2);
+  EXPECT_EQ(state.GetInt("4.color", kAbsent), 2);
   EXPECT_EQ(state.GetInt("3.color", kAbsent), -1);
   EXPECT_EQ(state.GetInt("0.isExpolding", kAbsent), 1);
   EXPECT_EQ(state.GetInt("1.isExpolding", kAbsent), 0);
@@ -98,12 +98,13 @@ TEST_F(BoardTest, BoardSavedDuringAFallFallsAgainFromItsSavedCells) {
 }
 
 TEST_F(BoardTest, BoardSavedDuringAFadeGoesOnFadingAndSettlesOnce) {
-  game.Lay({"12", "00", "34"});
-  game.Click(2);
+  game.Lay({"123", "005", "345"});
+  game.Click(3);
   for (int frame = 0; frame < 5; ++frame) Frame(game);
   OConfig state = Saved(game);
   EXPECT_EQ(state.GetInt("hasExplode", kAbsent), 1);
-  EXPECT_EQ(state.GetInt("2.isExpolding", kAbsent), 1);
+  EXPECT_EQ(state.GetInt("3.isExpolding", kAbsent), 1);
+  EXPECT_EQ(state.GetInt("0.isExpolding", kAbsent), 0);
   game.Clear();
 
   TestGame other;
@@ -111,10 +112,11 @@ TEST_F(BoardTest, BoardSavedDuringAFadeGoesOnFadingAndSettlesOnce) {
   ASSERT_TRUE(other.LoadState(state));
   EXPECT_TRUE(other.m_map.m_exploding);
   Frame(other);
-  EXPECT_EQ(Transparency(*other.m_map.At(2)), 90);
+  EXPECT_EQ(Transparency(*other.m_map.At(3)), 90);
+  EXPECT_EQ(Transparency(*other.m_map.At(4)), 90);
   EXPECT_EQ(Transparency(*other.m_map.At(0)), 0);
   ASSERT_GT(RunUntilIdle(other), 0);
-  EXPECT_EQ(GridText(other.m_map), (BoardRows{"..", "12", "34"}));
+  EXPECT_EQ(GridText(other.m_map), (BoardRows{"..3", "125", "345"}));
   EXPECT_EQ(other.settles, 1);
   ExpectPiecesAtRest(other);
 }
@@ -134,33 +136,34 @@ TEST_F(BoardTest, LoadingAnotherBoardSizeRemakesThePictures) {
 }
 
 TEST_F(BoardTest, StateWithoutABoardLeavesTheGameAsItIs) {
-  game.Lay({"01"});
+  game.Lay({"0123"});
   OConfig empty;
   EXPECT_FALSE(game.LoadState(empty));
-  EXPECT_EQ(GridText(game.m_map), (BoardRows{"01"}));
-  EXPECT_EQ(ClipsOnScreen(), 2u);
+  EXPECT_EQ(GridText(game.m_map), (BoardRows{"0123"}));
+  EXPECT_EQ(ClipsOnScreen(), 4u);
 }
 
 struct DamageCase {
   const char* name;
   std::vector<std::pair<const char*, int>> keys;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedStateTest : public BoardTest, public testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedStateTest, IsRefusedBeforeAnythingChanges) {
-  game.Lay({"01", "23"});
+  game.Lay({"0123", "1230"});
   OConfig state = Saved(game);
   game.Clear();
   for (const auto& [key, value] : GetParam().keys) state.SetInt(key, value);
 
   TestGame other;
   InitGame(other);
-  other.Lay({"5"});
+  other.Lay({"5432"});
   g_global.m_score = 12;
   EXPECT_FALSE(other.LoadState(state));
-  EXPECT_EQ(GridText(other.m_map), (BoardRows{"5"}));
-  EXPECT_EQ(ClipsOnScreen(), 1u);
+  EXPECT_EQ(GridText(other.m_map), (BoardRows{"5432"}));
+  EXPECT_EQ(ClipsOnScreen(), 4u);
   EXPECT_EQ(g_global.m_score, 12);
   EXPECT_FALSE(other.m_map.m_moving);
 }
@@ -172,9 +175,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NoWidth", {{"width", -1}}},
         DamageCase{"NoHeight", {{"height", -1}}},
         DamageCase{"ZeroWidth", {{"width", 0}, {"size", 0}}},
-        DamageCase{"NegativeSize", {{"width", -2}, {"height", -2}, {"size", 4}}},
-        DamageCase{"SizeAboveTheCells", {{"size", 5}}},
-        DamageCase{"SizeBelowTheCells", {{"size", 3}}},
+        DamageCase{"NegativeSize", {{"width", -4}, {"height", -2}, {"size", 8}}},
+        DamageCase{"SizeAboveTheCells", {{"size", 9}}},
+        DamageCase{"SizeBelowTheCells", {{"size", 7}}},
         DamageCase{"CellsTooNarrow", {{"width", 73}, {"height", 1}, {"size", 73}}},
         DamageCase{"BoardTallerThanTheArea", {{"width", 2}, {"height", 3}, {"size", 6}}},
         DamageCase{"CountBeyondAnyBoard",
@@ -198,7 +201,7 @@ TEST_F(BoardTest, WidestBoardTheAreaHoldsIsAccepted) {
 }
 
 TEST_F(BoardTest, StateCheckTakesTheBonusKindsTheGameNames) {
-  game.Lay({"0A"});
+  game.Lay({"0A00"});
   OConfig state = Saved(game);
   EXPECT_FALSE(game.CheckState(state, kFirstBonusColor));
   EXPECT_TRUE(game.CheckState(state, kFirstBonusColor + 1));

@@ -8,6 +8,7 @@
 
 #include "engine/cipher.h"
 #include "engine/clip.h"
+#include "engine/config.h"
 #include "engine/settings.h"
 #include "tests/games/board_fixture.h"
 #include "tests/support/fake_platform.h"
@@ -135,6 +136,7 @@ struct SizeCase {
   const char* name;
   const char* extra;  // replaces one size, later keys win
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class UnusableBoardSize : public GlobalTest, public testing::WithParamInterface<SizeCase> {};
 
@@ -255,7 +257,7 @@ TEST_F(ShippedResources, FadeMovesEveryFrameAtTheSlowestSpeed) {
   for (const DifficultySettings* level : {&shipped.m_easy, &shipped.m_medium, &shipped.m_hard}) {
     g_global.m_easy = *level;
     CGameField::s_explosionAlpha = 0;
-    game.Lay({"00", "12"});
+    game.Lay({"0012345012", "1234501234"});
     game.Click(0);
     int last = 0;
     int frames = 0;
