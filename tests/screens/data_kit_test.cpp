@@ -78,6 +78,50 @@ TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
   }
 }
 
+// The board shows a piece scaled to its cell, keyed on the white frame that
+// scaling adds: no pixel inside may turn white. Cells of 10, 12, 14 and 15
+// columns, their highlighted sizes and the options' previews.
+TEST_F(ClipFileTest, ScaledPiecesShowNoHoles) {
+  for (int skin = 0; skin < 3; ++skin) {
+    for (int color = 1; color <= 6; ++color) {
+      const std::string name = std::to_string(skin) + std::to_string(color);
+      const OClip& piece = Load(name);
+      ASSERT_FALSE(piece.frames.empty()) << name;
+      for (int size : {58, 54, 48, 44, 41, 37, 38, 34, 30}) {
+        const std::unique_ptr<OBitmap> scaled = piece.frames[0]->Scaled(size, size);
+        ASSERT_NE(scaled, nullptr) << name << " at " << size;
+        ASSERT_EQ(scaled->pixels->width, size + 2);
+        for (int y = 1; y <= size; ++y) {
+          for (int x = 1; x <= size; ++x) {
+            ASSERT_NE(PixelAt(*scaled, x, y), kWhite) << name << " at " << size << ": " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The games make every tool's board picture with the zoom code: one frame of
+// the cell size with a mask that is solid in the middle and clear at the corners.
+TEST_F(ClipFileTest, BonusToolsZoomToEveryCellSize) {
+  for (const char* name : {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "cb0", "cb1", "cb2", "cb3", "cb4"}) {
+    OClip& tool = Load(name);
+    for (unsigned size : {58u, 48u, 41u, 38u}) {
+      const std::unique_ptr<OClip> zoom = MakeZoomClip(&tool, size, size, 1);
+      ASSERT_NE(zoom, nullptr) << name << " at " << size;
+      ASSERT_EQ(zoom->frames.size(), 1u);
+      const OBitmap& frame = *zoom->frames[0];
+      const int side = frame.pixels->width;
+      ASSERT_EQ(side, static_cast<int>(size) + 2) << name;
+      ASSERT_NE(frame.pixels->mask, nullptr) << name;
+      const unsigned char* mask = frame.pixels->mask.get();  // bottom-up rows of `side` bytes
+      EXPECT_LT(mask[static_cast<std::size_t>(side / 2) * side + side / 2], 16) << name << ": solid middle";
+      EXPECT_GT(mask[0], 240) << name << ": clear corner";
+      EXPECT_GT(mask[static_cast<std::size_t>(side - 1) * side + side - 1], 240) << name << ": clear corner";
+    }
+  }
+}
+
 TEST_F(ClipFileTest, BonusToolsArePairsOnBlackAndWhite) {
   for (const char* name : {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "cb0", "cb1", "cb2", "cb3", "cb4"}) {
     const OClip& tool = Load(name);
