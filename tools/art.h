@@ -10,16 +10,14 @@
 #include "tools/canvas.h"
 
 enum class ImageCoding {
-  Raw,          // 24-bit pixels
-  RawWithMask,  // 24-bit pixels and an 8-bit mask (0 opaque .. 255 transparent)
-  Jpeg,         // JPEG-coded and enciphered; opaque
+  Raw,   // 24-bit pixels
+  Jpeg,  // JPEG-coded and enciphered; opaque
 };
 
 struct ArtImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> pixels;  // 0xRRGGBB, rows from the top
-  std::vector<std::uint8_t> mask;     // RawWithMask only, rows from the top
   ImageCoding coding = ImageCoding::Raw;
 };
 
@@ -55,8 +53,6 @@ ArtImage OpaqueImage(const Canvas& art, Color background, int maxChannel = 255,
 // the others are blended over `backdrop` (the colour that will lie beneath, so
 // that anti-aliased edges fit it). No drawn pixel is left equal to the key.
 ArtImage KeyedImage(const Canvas& art, Color backdrop, std::uint32_t key);
-// The picture with its coverage as a mask.
-ArtImage MaskedImage(const Canvas& art);
 
 // A clip of one image shown by one stopped frame.
 ArtClip StillClip(std::string path, ArtImage image, std::int32_t key);

@@ -1,4 +1,3 @@
-#include <cmath>
 #include <utility>
 
 #include "tools/art.h"
@@ -8,18 +7,14 @@ namespace {
 // Coverage below which a keyed picture's pixel counts as background.
 constexpr float kKeyThreshold = 0.04f;
 
-std::uint8_t MaskByte(float alpha) {
-  return static_cast<std::uint8_t>(std::lround((1 - alpha) * 255));
-}
-
 }  // namespace
 
 ArtImage OpaqueImage(const Canvas& art, Color background, int maxChannel, ImageCoding coding) {
-  return {art.Width(), art.Height(), art.Flatten(background, maxChannel), {}, coding};
+  return {art.Width(), art.Height(), art.Flatten(background, maxChannel), coding};
 }
 
 ArtImage KeyedImage(const Canvas& art, Color backdrop, std::uint32_t key) {
-  ArtImage image{art.Width(), art.Height(), art.Flatten(backdrop), {}, ImageCoding::Raw};
+  ArtImage image{art.Width(), art.Height(), art.Flatten(backdrop), ImageCoding::Raw};
   for (int y = 0; y < art.Height(); ++y) {
     for (int x = 0; x < art.Width(); ++x) {
       std::uint32_t& pixel = image.pixels[static_cast<std::size_t>(y) * art.Width() + x];
@@ -28,20 +23,6 @@ ArtImage KeyedImage(const Canvas& art, Color backdrop, std::uint32_t key) {
       } else if (pixel == key) {
         pixel ^= 1;  // one step of blue off the key: invisible, but no longer cut out
       }
-    }
-  }
-  return image;
-}
-
-ArtImage MaskedImage(const Canvas& art) {
-  const auto size = static_cast<std::size_t>(art.Width()) * static_cast<std::size_t>(art.Height());
-  ArtImage image{art.Width(), art.Height(), std::vector<std::uint32_t>(size), {}, ImageCoding::RawWithMask};
-  image.mask.reserve(size);
-  for (int y = 0; y < art.Height(); ++y) {
-    for (int x = 0; x < art.Width(); ++x) {
-      const Pixel pixel = art.At(x, y);
-      image.pixels[static_cast<std::size_t>(y) * art.Width() + x] = ToRgb(pixel.color);
-      image.mask.push_back(MaskByte(pixel.alpha));
     }
   }
   return image;

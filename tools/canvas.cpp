@@ -55,10 +55,6 @@ Color Mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Color Scale(Color color, float factor) {
-  return {color.r * factor, color.g * factor, color.b * factor};
-}
-
 Color Lighten(Color color, float amount) { return Mix(color, {255, 255, 255}, amount); }
 Color Darken(Color color, float amount) { return Mix(color, {0, 0, 0}, amount); }
 
@@ -275,19 +271,6 @@ Canvas::Bounds Canvas::InkBounds(float threshold) const {
     }
   }
   return bounds.right > 0 ? bounds : Bounds{};
-}
-
-void Canvas::Tint(const std::function<Color(Color, int x, int y)>& change) {
-  for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-      const Pixel pixel = At(x, y);
-      const Color color = change(pixel.color, x, y);
-      r_[i] = color.r * a_[i];
-      g_[i] = color.g * a_[i];
-      b_[i] = color.b * a_[i];
-    }
-  }
 }
 
 void Canvas::Harden(float threshold) {

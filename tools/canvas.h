@@ -15,7 +15,6 @@ struct Color {
 Color Rgb(std::uint32_t rrggbb);
 std::uint32_t ToRgb(Color color);  // rounded and clamped
 Color Mix(Color a, Color b, float t);  // t = 0 gives a, 1 gives b
-Color Scale(Color color, float factor);
 Color Lighten(Color color, float amount);  // toward white by amount 0..1
 Color Darken(Color color, float amount);   // toward black by amount 0..1
 
@@ -67,8 +66,6 @@ class Canvas {
   void Draw(const Canvas& source, int x, int y, float opacity = 1);
   // Paints `paint` through the coverage of `mask` placed at (x, y).
   void FillMask(const Canvas& mask, int x, int y, const Paint& paint, float opacity = 1);
-  // Replaces the colour of every pixel, keeping its coverage.
-  void Tint(const std::function<Color(Color, int x, int y)>& change);
   // Sets the coverage to 1 where it is at least `threshold` and to 0 elsewhere,
   // for pictures cut out by a colour key.
   void Harden(float threshold = 0.5f);

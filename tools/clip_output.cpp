@@ -25,21 +25,16 @@ std::vector<unsigned char> PixelBytes(const ArtImage& image, bool blueFirst) {
 }
 
 bool AddArtImage(ClipFileBuilder& builder, const ArtImage& image) {
-  switch (image.coding) {
-    case ImageCoding::Jpeg: {
-      const std::vector<unsigned char> stream =
-          CompressJpeg(PixelBytes(image, false).data(), image.width, image.height, 3, kJpegQuality);
-      if (stream.empty()) return false;
-      builder.AddJpegStream(image.width, image.height, stream);
-      return true;
-    }
-    case ImageCoding::RawWithMask:
-      builder.AddRawImage(image.width, image.height, kClipTypeMasked, PixelBytes(image, true), image.mask);
-      return true;
-    default:
-      builder.AddRawImage(image.width, image.height, kClipTypeRaw, PixelBytes(image, true));
-      return true;
+  if (image.coding == ImageCoding::Raw) {
+    builder.AddRawImage(image.width, image.height, kClipTypeRaw, PixelBytes(image, true));
+    return true;
   }
+  // Three components only: the game's decoder copies rows as blue, green, red.
+  const std::vector<unsigned char> stream =
+      CompressJpeg(PixelBytes(image, false).data(), image.width, image.height, 3, kJpegQuality);
+  if (stream.empty()) return false;
+  builder.AddJpegStream(image.width, image.height, stream);
+  return true;
 }
 
 }  // namespace

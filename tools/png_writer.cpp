@@ -62,8 +62,6 @@ std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw) {
   return out;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels) {
   std::vector<std::uint8_t> raw;
   raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * static_cast<std::size_t>(width)));
@@ -87,6 +85,8 @@ std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std
   PutChunk(out, "IEND", {});
   return out;
 }
+
+}  // namespace
 
 bool WritePng(const std::string& path, int width, int height,
               const std::vector<std::uint32_t>& pixels) {

@@ -9,6 +9,3 @@
 // pixels: 0xRRGGBB, rows from the top. False when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height,
               const std::vector<std::uint32_t>& pixels);
-
-// The file's bytes, for tests.
-std::vector<std::uint8_t> EncodePng(int width, int height, const std::vector<std::uint32_t>& pixels);
