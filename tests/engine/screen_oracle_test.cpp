@@ -26,7 +26,7 @@ constexpr int kFullScreenTop = 300;  // where the full screen lies in the window
 // Ticks of uneven length: one, two and five frame intervals.
 const int kElapsed[] = {30, 45, 61, 30, 200, 33, 90};
 
-struct FrameSpec {
+struct FrameShape {
   int width;
   int height;
   int color;
@@ -36,15 +36,15 @@ struct FrameSpec {
   bool masked = false;  // a mask fading from opaque (left) to clear (right)
 };
 
-OBitmap* MakePicture(const FrameSpec& spec) {
-  OBitmap* picture = SolidPicture(spec.width, spec.height, spec.color, spec.xOffset, spec.yOffset);
-  picture->frameAction = spec.action;
-  if (spec.masked) {
+OBitmap* MakePicture(const FrameShape& shape) {
+  OBitmap* picture = SolidPicture(shape.width, shape.height, shape.color, shape.xOffset, shape.yOffset);
+  picture->frameAction = shape.action;
+  if (shape.masked) {
     unsigned char* mask = picture->MakeMask();
-    for (int y = 0; y < spec.height; ++y) {
-      for (int x = 0; x < spec.width; ++x) {
-        mask[spec.width * (spec.height - 1 - y) + x] =
-            static_cast<unsigned char>(255 * x / spec.width);
+    for (int y = 0; y < shape.height; ++y) {
+      for (int x = 0; x < shape.width; ++x) {
+        mask[shape.width * (shape.height - 1 - y) + x] =
+            static_cast<unsigned char>(255 * x / shape.width);
       }
     }
   }
@@ -70,22 +70,22 @@ struct World {
   }
 };
 
-std::unique_ptr<OClip> FramesClip(const std::vector<FrameSpec>& frames, double x, double y,
+std::unique_ptr<OClip> FramesClip(const std::vector<FrameShape>& frames, double x, double y,
                                   double z = 0) {
   auto clip = std::make_unique<OClip>();
-  for (const FrameSpec& frame : frames) clip->AddFrame(MakePicture(frame));
+  for (const FrameShape& frame : frames) clip->AddFrame(MakePicture(frame));
   clip->x = x;
   clip->y = y;
   clip->z = z;
   return clip;
 }
 
-std::unique_ptr<OClip> SequencesClip(const std::vector<std::vector<FrameSpec>>& sequences,
+std::unique_ptr<OClip> SequencesClip(const std::vector<std::vector<FrameShape>>& sequences,
                                      double x, double y, double z = 0) {
   auto clip = std::make_unique<OClip>();
   for (const auto& frames : sequences) {
     OClip* sequence = clip->AddSequence();
-    for (const FrameSpec& frame : frames) sequence->AddFrame(MakePicture(frame));
+    for (const FrameShape& frame : frames) sequence->AddFrame(MakePicture(frame));
   }
   clip->SetFrame(0, 0);
   clip->x = x;
@@ -349,13 +349,13 @@ class RandomScene {
     return std::uniform_real_distribution<double>(low, high)(random);
   }
 
-  FrameSpec Frame() {
+  FrameShape Frame() {
     return {Int(1, 40), Int(1, 40), Int(0, 0xFFFFFF), Int(-6, 6), Int(-6, 6), ActionNext,
             Int(0, 4) == 0};
   }
 
-  std::vector<FrameSpec> Frames() {
-    std::vector<FrameSpec> frames;
+  std::vector<FrameShape> Frames() {
+    std::vector<FrameShape> frames;
     for (int i = Int(1, 3); i > 0; --i) frames.push_back(Frame());
     return frames;
   }
@@ -404,7 +404,7 @@ class RandomScene {
         return [=](World& w) { w.Add(FramesClip(frames, x, y, z)); };
       }
       case 8: {
-        std::vector<std::vector<FrameSpec>> sequences;
+        std::vector<std::vector<FrameShape>> sequences;
         for (int i = Int(2, 3); i > 0; --i) sequences.push_back(Frames());
         const double x = Real(-20, kWidth);
         const double y = Real(-20, kHeight);
