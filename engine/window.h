@@ -28,15 +28,6 @@ inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
 inline constexpr int kErrorTextCapacity = 1024;
 
-struct DisplayMode {
-  int width;
-  int height;
-  int bitsPerPixel;
-};
-// What full screen asks of the display. The platform keeps the desktop's
-// colour depth; the picture is 800 x 600 game pixels either way.
-inline constexpr DisplayMode kFullScreenMode{kGameWidth, kGameHeight, 16};
-
 class OWindow {
  public:
   OWindow() = default;

@@ -17,6 +17,9 @@
 // the real one. A loop that never ends is stopped: after `pollLimit` polls
 // PollEvent delivers a quit with kPollLimitExitCode.
 //
+// Like the real platform, showing or hiding the window and changing its
+// client size queue a Show or Size event.
+//
 // Blits are recorded (position, size, pixels) and painted onto `screen`, the
 // picture the window would show (at least 800 x 600, larger with a larger
 // client size), also when no window was created, so a screen can be tested
