@@ -15,9 +15,6 @@ namespace {
 constexpr int kDefaultPieceLayer = 5;
 constexpr double kDefaultKvMin = 0.5;
 constexpr double kDefaultKvMax = 1.5;
-constexpr int kDefaultAlphaStep = 15;
-constexpr int kDefaultSpeed = 8;
-constexpr int kDefaultTimeEndLevel = 209;
 // No working board size stands behind a missing key.
 constexpr int kNoBoardSize = -1;
 

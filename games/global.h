@@ -76,11 +76,16 @@ enum GameSound : int {
   kGameSoundCount = 9,
 };
 
+// A skill level's tuning when the resource file does not give it.
+inline constexpr int kDefaultAlphaStep = 15;
+inline constexpr int kDefaultSpeed = 8;
+inline constexpr int kDefaultTimeEndLevel = 209;
+
 // One skill level's tuning.
 struct DifficultySettings {
-  std::int32_t alphaStep = 0;     // step of the explosion and popup fades
-  std::int32_t timeEndLevel = 0;  // ms per step of the Chaser's end-of-level fill
-  double speed = 0;               // piece speed, pixels per frame interval
+  std::int32_t alphaStep = kDefaultAlphaStep;        // step of the explosion and popup fades
+  std::int32_t timeEndLevel = kDefaultTimeEndLevel;  // ms per step of the Chaser's end fill
+  double speed = kDefaultSpeed;                      // piece speed, pixels per frame interval
 };
 
 class CGlobal {

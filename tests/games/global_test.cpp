@@ -71,6 +71,11 @@ TEST_F(GlobalTest, StartsWithItsDefaultsBeforeTheFileIsRead) {
   EXPECT_EQ(settings.m_panelDefault, nullptr);
   EXPECT_EQ(settings.m_pieceClips, nullptr);
   EXPECT_EQ(settings.m_boardSizes[kGameChaser][kDifficultyHard][kBoardRows], -1);
+  for (const DifficultySettings* level : {&settings.m_easy, &settings.m_medium, &settings.m_hard}) {
+    EXPECT_EQ(level->alphaStep, 15);
+    EXPECT_DOUBLE_EQ(level->speed, 8.0);
+    EXPECT_EQ(level->timeEndLevel, 209);
+  }
 }
 
 TEST_F(GlobalTest, ReadsEveryKeyOfTheResourceFile) {
