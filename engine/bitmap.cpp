@@ -157,6 +157,19 @@ OBitmap::OBitmap(const OBitmap* other) {
   ShareFrom(other);
 }
 
+OBitmap::OBitmap(const OBitmap& other, CopyPixels) {
+  Reset();
+  const PixelRecord& from = *other.pixels;
+  if (!from.pixels || !Create(from.width, from.height, other.fillColor)) return;
+  std::memcpy(pixels->pixels, from.pixels, std::size_t{from.stride} * (from.height + 1));
+  if (from.mask) {
+    unsigned char* mask = MakeMask();
+    std::memcpy(mask, from.mask.get(), static_cast<std::size_t>(from.width) * (from.height + 1) + 1);
+  }
+  transparency = other.transparency;
+  colorKey = other.colorKey;
+}
+
 OBitmap::~OBitmap() { Release(); }
 
 void OBitmap::Reset() {
@@ -227,6 +240,12 @@ void OBitmap::SetColorKey(int color) {
 
 void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) {
   if (!source || !source->pixels->pixels || !pixels->pixels) return;
+  if (source->pixels == pixels) {
+    // Drawing a picture onto itself reads what it writes: draw from a copy.
+    const OBitmap copy(*source, CopyPixels{});
+    if (copy.pixels->pixels) Draw(&copy, x, y, sourceArea);
+    return;
+  }
   const PixelRecord& src = *source->pixels;
   if (x >= pixels->width || y >= pixels->height) return;
 

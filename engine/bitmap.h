@@ -87,7 +87,8 @@ class OBitmap {
   void SetColorKey(int color);
   // Draws the source with its top-left pixel at (x, y). A source area, in the
   // source's coordinates, limits which pixels are drawn; source pixel (sx, sy)
-  // always lands at (x + sx, y + sy).
+  // always lands at (x + sx, y + sy). A source sharing this picture's pixels
+  // is drawn from a copy of them.
   void Draw(const OBitmap* source, int x, int y, const Rect* sourceArea = nullptr);
   unsigned char* GetBits();
   void FreeMask();
@@ -136,6 +137,10 @@ class OBitmap {
   std::int32_t colorKey;     // 0xRRGGBB or -1 for none; ignored with a mask
 
  private:
+  // A picture with a copy of the other's pixels and mask, its key and
+  // transparency (empty when memory runs out).
+  struct CopyPixels {};
+  OBitmap(const OBitmap& other, CopyPixels);
   // Sets the defaults of a new picture; used by the constructors.
   void Reset();
   void Release();

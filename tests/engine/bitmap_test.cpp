@@ -194,6 +194,30 @@ INSTANTIATE_TEST_SUITE_P(
         ClipCase{"AreaMovedOffTheLeft", -5, 0, true, {0, 0, 5, 10}, 1, 0, 0, 0}),
     [](const ::testing::TestParamInfo<ClipCase>& info) { return std::string(info.param.name); });
 
+// Overlapping source and destination: the result is the one a separate copy
+// of the source gives, for every rule.
+TEST(OBitmapDraw, OntoItselfDrawsFromAnUnchangedCopy) {
+  for (int rule = 0; rule < 3; ++rule) {
+    SCOPED_TRACE(rule);
+    auto self = UniqueSource(10, 10);
+    auto copy = UniqueSource(10, 10);
+    auto expected = UniqueSource(10, 10);
+    for (OBitmap* b : {self.get(), copy.get()}) {
+      if (rule == 1) {
+        b->SetColorKey(Unique(4, 4));
+      } else if (rule == 2) {
+        ASSERT_NE(b->MakeMask(), nullptr);
+        std::memset(b->pixels->mask.get(), 100, 100);
+      }
+    }
+    expected->Draw(copy.get(), 2, 1);
+    OBitmap shared(self.get());
+    self->Draw(&shared, 2, 1);
+    for (int y = 0; y < 10; ++y)
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(GetPixel(*self, x, y), GetPixel(*expected, x, y)) << x << "," << y;
+  }
+}
+
 TEST(OBitmapDraw, NullOrEmptySourceDoesNothing) {
   OBitmap dest(4, 4), empty;
   dest.Draw(nullptr, 0, 0);
