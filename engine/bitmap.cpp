@@ -279,7 +279,8 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
   } else if (!plainCopy) {
     s_scratch.PrepareKey(bytes, key);
   }
-  unsigned char* marks = s_scratch.marks.data() + 2;
+  // A plain copy prepares no marks; no pointer is formed into an empty buffer.
+  unsigned char* marks = s_scratch.marks.empty() ? nullptr : s_scratch.marks.data() + 2;
 
   for (std::int64_t dy = dt; dy <= db; ++dy) {
     const int sy = static_cast<int>(dy - y);
