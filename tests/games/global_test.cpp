@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/cipher.h"
 #include "engine/clip.h"
@@ -44,10 +45,15 @@ class EchoingPlatform : public FakePlatform {
   }
 };
 
+// Tests of this file run side by side in separate processes: each its own files.
+std::string TempPath(const std::string& name) {
+  return testing::TempDir() + "board_global_" + std::to_string(getpid()) + "_" + name;
+}
+
 class GlobalTest : public testing::Test {
  protected:
   std::string Write(const std::string& text, const char* name = kResourceFileName) {
-    const std::string path = testing::TempDir() + "board_global_" + name;
+    const std::string path = TempPath(name);
     EXPECT_TRUE(SaveEncryptedFile(path, text, kResourceConfigKey, kCipherKeyLength));
     return path;
   }
@@ -170,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GlobalTest, UnreadableFilesEndTheProgramWithTheResourceMessage) {
   const char* kMessage = "Unable loading game resources! \\(\"plnkgame.cfg\"\\)\n Please reinstall\\.";
-  EXPECT_EXIT(settings.LoadOrExit(testing::TempDir() + "board_global_missing.cfg"),
+  EXPECT_EXIT(settings.LoadOrExit(TempPath("missing.cfg")),
               testing::ExitedWithCode(kResourceFailureExitCode), kMessage);
 
   const std::string damaged = Write(AllBoardSizes(), "damaged.cfg");
@@ -183,7 +189,7 @@ TEST_F(GlobalTest, UnreadableFilesEndTheProgramWithTheResourceMessage) {
   EXPECT_EXIT(settings.LoadOrExit(damaged), testing::ExitedWithCode(kResourceFailureExitCode),
               kMessage);
 
-  const std::string otherKey = testing::TempDir() + "board_global_otherkey.cfg";
+  const std::string otherKey = TempPath("otherkey.cfg");
   ASSERT_TRUE(SaveEncryptedFile(otherKey, AllBoardSizes(), kSaveFileKey, kCipherKeyLength));
   EXPECT_FALSE(settings.Load(otherKey));
   EXPECT_EXIT(settings.LoadOrExit(otherKey), testing::ExitedWithCode(kResourceFailureExitCode),
@@ -195,8 +201,8 @@ TEST_F(GlobalTest, ReaderOfTheResourceFileHandsBackItsTree) {
   ASSERT_TRUE(LoadResourceConfig(tree, Write(AllBoardSizes() + "CollapseGame.Probability.end = 150\n")));
   EXPECT_EQ(tree.GetInt("CollapseGame.Probability.end", 0), 150);
   OConfig untouched;
-  EXPECT_FALSE(LoadResourceConfig(untouched, testing::TempDir() + "board_global_none.cfg"));
-  EXPECT_EXIT(LoadResourceConfigOrExit(untouched, testing::TempDir() + "board_global_none.cfg"),
+  EXPECT_FALSE(LoadResourceConfig(untouched, TempPath("none.cfg")));
+  EXPECT_EXIT(LoadResourceConfigOrExit(untouched, TempPath("none.cfg")),
               testing::ExitedWithCode(kResourceFailureExitCode), "Please reinstall");
 }
 
