@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/bitmap.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -74,19 +75,6 @@ void BM_DrawMasked(benchmark::State& state) {
   }
 }
 
-// Keeps the median real time of each benchmark for the closing ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 
@@ -96,17 +84,10 @@ BENCHMARK(BM_DrawKeyed)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DrawMasked)->Repetitions(7)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double base = reporter.medians["BM_Memcpy"];
-  if (base <= 0) return 1;
-  const char* names[][2] = {{"draw_opaque", "BM_DrawOpaque"},
-                            {"draw_keyed", "BM_DrawKeyed"},
-                            {"draw_masked", "BM_DrawMasked"}};
-  for (const auto& name : names) {
-    std::printf("ratio %s/memcpy = %.2f\n", name[0], reporter.medians[name[1]] / base);
-  }
-  return 0;
+  RatioReporter reporter(BenchClock::Real);
+  RunBenchmarks(&argc, argv, reporter);
+  const bool ok = reporter.PrintRatio("draw_opaque/memcpy", "BM_DrawOpaque", "BM_Memcpy") &
+                  reporter.PrintRatio("draw_keyed/memcpy", "BM_DrawKeyed", "BM_Memcpy") &
+                  reporter.PrintRatio("draw_masked/memcpy", "BM_DrawMasked", "BM_Memcpy");
+  return ok ? 0 : 1;
 }

@@ -18,6 +18,7 @@
 #include "engine/window.h"
 #include "games/game_field.h"
 #include "games/global.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -136,28 +137,11 @@ void BM_Settle(benchmark::State& state) {
 }
 BENCHMARK(BM_Settle)->Unit(benchmark::kMicrosecond);
 
-// Shows the usual table and keeps each benchmark's time.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto search = reporter.seconds.find("BM_ClusterSearch");
-  const auto settle = reporter.seconds.find("BM_Settle");
-  if (search == reporter.seconds.end() || settle == reporter.seconds.end()) return 1;
-  std::printf("ratio settle/search = %.3f\n", settle->second / search->second);
-  return 0;
+  RatioReporter reporter(BenchClock::Real);
+  RunBenchmarks(&argc, argv, reporter);
+  return reporter.PrintRatio("settle/search", "BM_Settle", "BM_ClusterSearch") ? 0 : 1;
 }

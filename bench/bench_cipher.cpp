@@ -9,6 +9,7 @@
 
 #include "engine/cipher.h"
 #include "engine/settings.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -56,29 +57,12 @@ void BM_Decrypt(benchmark::State& state) {
 }
 BENCHMARK(BM_Decrypt)->Unit(benchmark::kMillisecond);
 
-// Shows the usual table and keeps each benchmark's processor time per buffer, the
-// time its MB/s figure is based on.
-class RecordingReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        seconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-  }
-  std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RecordingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const auto encrypt = reporter.seconds.find("BM_Encrypt");
-  const auto decrypt = reporter.seconds.find("BM_Decrypt");
-  if (encrypt == reporter.seconds.end() || decrypt == reporter.seconds.end()) return 1;
-  std::printf("ratio decrypt/encrypt = %.3f\n", decrypt->second / encrypt->second);
-  return 0;
+  // Processor time per buffer, the time the MB/s figures are based on.
+  RatioReporter reporter(BenchClock::Cpu);
+  RunBenchmarks(&argc, argv, reporter);
+  return reporter.PrintRatio("decrypt/encrypt", "BM_Decrypt", "BM_Encrypt") ? 0 : 1;
 }

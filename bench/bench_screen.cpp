@@ -18,6 +18,7 @@
 #include "engine/screen.h"
 #include "engine/window.h"
 #include "platform/platform.h"
+#include "bench/bench_ratio.h"
 
 namespace {
 
@@ -175,20 +176,6 @@ void BM_Memcpy(benchmark::State& state) {
   }
 }
 
-// Keeps the median CPU time of each benchmark for the closing lines: the
-// work is single-threaded, and CPU time stays fair on a busy machine.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      }
-    }
-  }
-  std::map<std::string, double> medians;
-};
 
 }  // namespace
 
@@ -197,17 +184,12 @@ BENCHMARK(BM_TickFull)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchma
 BENCHMARK(BM_Memcpy)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double dirty = reporter.medians["BM_TickDirty"];
-  const double full = reporter.medians["BM_TickFull"];
-  const double copy = reporter.medians["BM_Memcpy"];
-  if (dirty <= 0 || full <= 0 || copy <= 0) return 1;
-  std::printf("tick dirty = %.1f us\ntick full = %.1f us\nmemcpy = %.1f us (CPU time)\n", dirty,
-              full, copy);
-  std::printf("ratio dirty/full = %.3f\n", dirty / full);
-  std::printf("ratio full/memcpy = %.2f\n", full / copy);
-  return 0;
+  RatioReporter reporter(BenchClock::Cpu);
+  RunBenchmarks(&argc, argv, reporter);
+  std::printf("tick dirty = %.1f us\ntick full = %.1f us\nmemcpy = %.1f us (CPU time)\n",
+              reporter.Time("BM_TickDirty"), reporter.Time("BM_TickFull"),
+              reporter.Time("BM_Memcpy"));
+  const bool ok = reporter.PrintRatio("dirty/full", "BM_TickDirty", "BM_TickFull") &
+                  reporter.PrintRatio("full/memcpy", "BM_TickFull", "BM_Memcpy");
+  return ok ? 0 : 1;
 }
