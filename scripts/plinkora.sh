@@ -43,7 +43,7 @@ build() { # build <dir> <cmake options...>
 play() {
   build "$root/build" -DCMAKE_BUILD_TYPE=Release
   if [ ! -x "$root/build/screens/plinkora" ]; then
-    echo "Plinkora is built up to its engine; the game itself is not built yet."
+    echo "Plinkora's engine, board model and data are built; the game itself is not built yet."
     return 0
   fi
   cd "$root/build/game"
