@@ -7,23 +7,12 @@
 
 #include "engine/bitmap.h"
 #include "engine/clip.h"
+#include "tests/engine/screen_fixtures.h"
 
 namespace {
 
 constexpr int kBlack = 0x000000;
 constexpr int kWhite = 0xFFFFFF;
-
-int GetPixel(const OBitmap& b, int x, int y) {
-  const unsigned char* p = b.Row(y) + 3 * x;
-  return p[0] | (p[1] << 8) | (p[2] << 16);
-}
-
-void SetPixel(OBitmap& b, int x, int y, int color) {
-  unsigned char* p = b.Row(y) + 3 * x;
-  p[0] = color & 0xFF;
-  p[1] = (color >> 8) & 0xFF;
-  p[2] = (color >> 16) & 0xFF;
-}
 
 int MaskAt(const OBitmap& b, int x, int y) {
   const PixelRecord& r = *b.pixels;
@@ -44,12 +33,12 @@ void ExpectFramed(const OBitmap& result, int w, int h, int fill) {
   EXPECT_EQ(result.colorKey, fill);
   EXPECT_EQ(result.fillColor, fill);
   for (int x = 0; x < w + 2; ++x) {
-    EXPECT_EQ(GetPixel(result, x, 0), fill);
-    EXPECT_EQ(GetPixel(result, x, h + 1), fill);
+    EXPECT_EQ(PixelAt(result, x, 0), fill);
+    EXPECT_EQ(PixelAt(result, x, h + 1), fill);
   }
   for (int y = 0; y < h + 2; ++y) {
-    EXPECT_EQ(GetPixel(result, 0, y), fill);
-    EXPECT_EQ(GetPixel(result, w + 1, y), fill);
+    EXPECT_EQ(PixelAt(result, 0, y), fill);
+    EXPECT_EQ(PixelAt(result, w + 1, y), fill);
   }
 }
 
@@ -97,13 +86,13 @@ TEST(OBitmapScaled, SameSizeReproducesEveryPixelInsideTheFrame) {
   OBitmap source;
   ASSERT_EQ(source.Create(10, 10, kBlack), 1);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) SetPixel(source, x, y, (x * 25) | (y * 25) << 8 | (x * y) << 16);
+    for (int x = 0; x < 10; ++x) SetPixelAt(source, x, y, (x * 25) | (y * 25) << 8 | (x * y) << 16);
   source.fillColor = 0x123456;
   std::unique_ptr<OBitmap> result = source.Scaled(10, 10);
   ASSERT_NE(result, nullptr);
   ExpectFramed(*result, 10, 10, 0x123456);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(GetPixel(*result, x + 1, y + 1), GetPixel(source, x, y));
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(PixelAt(*result, x + 1, y + 1), PixelAt(source, x, y));
 }
 
 TEST(OBitmapScaled, WhiteThreeByThreeShrunkToTwoByTwoGives254) {
@@ -113,20 +102,20 @@ TEST(OBitmapScaled, WhiteThreeByThreeShrunkToTwoByTwoGives254) {
   ASSERT_NE(result, nullptr);
   ExpectFramed(*result, 2, 2, 0x00FF00);
   for (int y = 1; y <= 2; ++y)
-    for (int x = 1; x <= 2; ++x) EXPECT_EQ(GetPixel(*result, x, y), 0xFEFEFE);
+    for (int x = 1; x <= 2; ++x) EXPECT_EQ(PixelAt(*result, x, y), 0xFEFEFE);
 }
 
 TEST(OBitmapScaled, DoublingMakesTwoByTwoBlocks) {
   OBitmap source;
   ASSERT_EQ(source.Create(4, 4, kBlack), 1);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) SetPixel(source, x, y, 0x010101 * (16 * (4 * y + x) + 7));
+    for (int x = 0; x < 4; ++x) SetPixelAt(source, x, y, 0x010101 * (16 * (4 * y + x) + 7));
   std::unique_ptr<OBitmap> result = source.Scaled(8, 8);
   ASSERT_NE(result, nullptr);
   ExpectFramed(*result, 8, 8, kBlack);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(GetPixel(*result, x + 1, y + 1), GetPixel(source, x / 2, y / 2)) << x << "," << y;
+      EXPECT_EQ(PixelAt(*result, x + 1, y + 1), PixelAt(source, x / 2, y / 2)) << x << "," << y;
 }
 
 // Area averaging of a uniform picture stays uniform, at most one lower for
@@ -171,7 +160,7 @@ TEST(OBitmapScaled, MaskKeyAndTransparencyAreNotCarried) {
   EXPECT_EQ(result->pixels->mask, nullptr);
   EXPECT_EQ(result->transparency, 0);
   EXPECT_EQ(result->colorKey, kWhite);
-  EXPECT_EQ(GetPixel(*result, 2, 2), 0x808080);
+  EXPECT_EQ(PixelAt(*result, 2, 2), 0x808080);
 }
 
 TEST(OBitmapScaled, RefusedSizesAndEmptySources) {
@@ -191,7 +180,7 @@ TEST(OBitmapBoxFilter2x2, AveragesFourNeighboursInsideAFillColouredEdge) {
   ASSERT_EQ(source.Create(3, 3, 0x0000FF), 1);
   const int grey[3][3] = {{0, 4, 8}, {12, 17, 200}, {255, 255, 1}};
   for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 3; ++x) SetPixel(source, x, y, grey[y][x] * 0x010101);
+    for (int x = 0; x < 3; ++x) SetPixelAt(source, x, y, grey[y][x] * 0x010101);
   OBitmap filtered;
   filtered.BoxFilter2x2(&source);
   ASSERT_EQ(filtered.pixels->width, 4);
@@ -203,12 +192,12 @@ TEST(OBitmapBoxFilter2x2, AveragesFourNeighboursInsideAFillColouredEdge) {
         const int sum = grey[y - 1][x - 1] + grey[y - 1][x] + grey[y][x - 1] + grey[y][x];
         expected = (sum / 4) * 0x010101;
       }
-      EXPECT_EQ(GetPixel(filtered, x, y), expected) << x << "," << y;
+      EXPECT_EQ(PixelAt(filtered, x, y), expected) << x << "," << y;
     }
   }
   filtered.BoxFilter2x2(&filtered);  // its own source: pixels stay alive while read
   EXPECT_EQ(filtered.pixels->width, 5);
-  EXPECT_EQ(GetPixel(filtered, 2, 2), ((8 + 57 + 134 + 118) / 4) * 0x010101);
+  EXPECT_EQ(PixelAt(filtered, 2, 2), ((8 + 57 + 134 + 118) / 4) * 0x010101);
 }
 
 TEST(OBitmapAlphaFromPair, MaskIsTheSmallestDifferenceAndColoursAreUnblended) {
@@ -217,31 +206,31 @@ TEST(OBitmapAlphaFromPair, MaskIsTheSmallestDifferenceAndColoursAreUnblended) {
   ASSERT_EQ(onWhite.Create(5, 1, kWhite), 1);
   // Pixel 0: nothing there. 1: opaque. 2: 100 on black, 200 on white.
   // 3: un-blending overflows, keeping the low bits. 4: the smallest of three.
-  SetPixel(onBlack, 1, 0, 0x336699);
-  SetPixel(onWhite, 1, 0, 0x336699);
-  SetPixel(onBlack, 2, 0, 0x646464);
-  SetPixel(onWhite, 2, 0, 0xC8C8C8);
-  SetPixel(onBlack, 3, 0, 0xC8C8C8);
-  SetPixel(onWhite, 3, 0, 0x646464);
-  SetPixel(onBlack, 4, 0, 0x10205A);
-  SetPixel(onWhite, 4, 0, 0x40305A + 0x000005);
+  SetPixelAt(onBlack, 1, 0, 0x336699);
+  SetPixelAt(onWhite, 1, 0, 0x336699);
+  SetPixelAt(onBlack, 2, 0, 0x646464);
+  SetPixelAt(onWhite, 2, 0, 0xC8C8C8);
+  SetPixelAt(onBlack, 3, 0, 0xC8C8C8);
+  SetPixelAt(onWhite, 3, 0, 0x646464);
+  SetPixelAt(onBlack, 4, 0, 0x10205A);
+  SetPixelAt(onWhite, 4, 0, 0x40305A + 0x000005);
   ASSERT_EQ(onBlack.AlphaFromPair(&onWhite), 1);
   const int masks[] = {255, 0, 100, 100, 5};
   const int colours[] = {kBlack, 0x336699, 0xA4A4A4, 0x494949,
                          (0x10 * 255 / 250) << 16 | (0x20 * 255 / 250) << 8 | (0x5A * 255 / 250)};
   for (int x = 0; x < 5; ++x) {
     EXPECT_EQ(MaskAt(onBlack, x, 0), masks[x]) << x;
-    EXPECT_EQ(GetPixel(onBlack, x, 0), colours[x]) << x;
+    EXPECT_EQ(PixelAt(onBlack, x, 0), colours[x]) << x;
   }
   EXPECT_EQ(onBlack.pixels->mask[5], 255);  // the bytes after the picture rows
-  EXPECT_EQ(GetPixel(onWhite, 2, 0), 0xC8C8C8);
+  EXPECT_EQ(PixelAt(onWhite, 2, 0), 0xC8C8C8);
 }
 
 TEST(OBitmapAlphaFromPair, DifferentSizesChangeNothing) {
   auto a = Solid(3, 2, 0x101010), b = Solid(2, 3, 0x202020);
   EXPECT_EQ(a->AlphaFromPair(b.get()), 0);
   EXPECT_EQ(a->pixels->mask, nullptr);
-  EXPECT_EQ(GetPixel(*a, 0, 0), 0x101010);
+  EXPECT_EQ(PixelAt(*a, 0, 0), 0x101010);
   EXPECT_EQ(a->AlphaFromPair(nullptr), 0);
 }
 
@@ -296,7 +285,7 @@ TEST(MakeZoomClip, AnOddSideIsSmoothed) {
   EXPECT_EQ(MaskAt(f, 0, 0), 255);
   EXPECT_EQ(MaskAt(f, 1, 1), 191);
   EXPECT_EQ(MaskAt(f, 5, 5), 0);
-  EXPECT_GE((GetPixel(f, 5, 5) >> 16) & 0xFF, 0xFE);
+  EXPECT_GE((PixelAt(f, 5, 5) >> 16) & 0xFF, 0xFE);
 }
 
 TEST(MakeZoomClip, RefusesWalksThatNeverEndAndSourcesWithoutThePair) {

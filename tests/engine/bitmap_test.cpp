@@ -8,24 +8,13 @@
 #include <string>
 
 #include "platform/text_renderer.h"
+#include "tests/engine/screen_fixtures.h"
 #include "tests/support/fake_text_renderer.h"
 
 namespace {
 
 constexpr int kBlack = 0x000000;
 constexpr int kWhite = 0xFFFFFF;
-
-int GetPixel(const OBitmap& b, int x, int y) {
-  const unsigned char* p = b.Row(y) + 3 * x;
-  return p[0] | (p[1] << 8) | (p[2] << 16);
-}
-
-void SetPixel(OBitmap& b, int x, int y, int color) {
-  unsigned char* p = b.Row(y) + 3 * x;
-  p[0] = color & 0xFF;
-  p[1] = (color >> 8) & 0xFF;
-  p[2] = (color >> 16) & 0xFF;
-}
 
 unsigned char& MaskAt(OBitmap& b, int x, int y) {
   PixelRecord& r = *b.pixels;
@@ -44,7 +33,7 @@ int Unique(int x, int y) { return 0x800000 | (x << 8) | y; }
 std::unique_ptr<OBitmap> UniqueSource(int w, int h) {
   auto b = std::make_unique<OBitmap>(w, h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) SetPixel(*b, x, y, Unique(x, y));
+    for (int x = 0; x < w; ++x) SetPixelAt(*b, x, y, Unique(x, y));
   return b;
 }
 
@@ -82,14 +71,14 @@ TEST(OBitmapCreate, DefaultsAndFillColourRules) {
   EXPECT_EQ(empty.frameAction, 0);
 
   OBitmap white(4, 2);
-  EXPECT_EQ(GetPixel(white, 3, 1), kWhite);
+  EXPECT_EQ(PixelAt(white, 3, 1), kWhite);
 
   OBitmap b;
   b.fillColor = 0x123456;
   b.xOffset = 7;
   b.colorKey = 5;
   ASSERT_EQ(b.Create(2, 2, -1), 1);  // -1 keeps the fill colour
-  EXPECT_EQ(GetPixel(b, 1, 1), 0x123456);
+  EXPECT_EQ(PixelAt(b, 1, 1), 0x123456);
   EXPECT_EQ(b.xOffset, 7);
   EXPECT_EQ(b.colorKey, 5);
 }
@@ -106,7 +95,7 @@ TEST(OBitmapCreate, UnallocatableSizesFailAndLeaveAnEmptyPicture) {
     target.Draw(&b, 0, 0);  // drawing from and into it does nothing
     b.Draw(&target, 0, 0);
     b.Fill(nullptr);
-    EXPECT_EQ(GetPixel(target, 0, 0), kWhite);
+    EXPECT_EQ(PixelAt(target, 0, 0), kWhite);
   }
 }
 
@@ -129,7 +118,7 @@ TEST(OBitmapFill, ClipsTheAreaToThePicture) {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) {
         const bool in = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
-        ASSERT_EQ(GetPixel(b, x, y), in ? 0xABCDEF : kBlack)
+        ASSERT_EQ(PixelAt(b, x, y), in ? 0xABCDEF : kBlack)
             << "area " << c.area.left << "," << c.area.top << " at " << x << "," << y;
       }
     }
@@ -170,7 +159,7 @@ TEST_P(OBitmapDrawClip, WritesExactlyTheClippedBlock) {
   for (int y = 0; y < 100; ++y) {
     for (int x = 0; x < 100; ++x) {
       const bool in = x >= c.left && x <= c.right && y >= c.top && y <= c.bottom;
-      ASSERT_EQ(GetPixel(dest, x, y), in ? Unique(x - c.x, y - c.y) : kBlack) << x << "," << y;
+      ASSERT_EQ(PixelAt(dest, x, y), in ? Unique(x - c.x, y - c.y) : kBlack) << x << "," << y;
     }
   }
 }
@@ -214,7 +203,7 @@ TEST(OBitmapDraw, OntoItselfDrawsFromAnUnchangedCopy) {
     OBitmap shared(self.get());
     self->Draw(&shared, 2, 1);
     for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 10; ++x) ASSERT_EQ(GetPixel(*self, x, y), GetPixel(*expected, x, y)) << x << "," << y;
+      for (int x = 0; x < 10; ++x) ASSERT_EQ(PixelAt(*self, x, y), PixelAt(*expected, x, y)) << x << "," << y;
   }
 }
 
@@ -223,7 +212,7 @@ TEST(OBitmapDraw, NullOrEmptySourceDoesNothing) {
   dest.Draw(nullptr, 0, 0);
   dest.Draw(&empty, 0, 0);
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dest, x, y), kWhite);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelAt(dest, x, y), kWhite);
 }
 
 // One source pixel drawn over one destination pixel, both grey.
@@ -252,7 +241,7 @@ TEST_P(OBitmapDrawBlend, CombinesByTheRuleOfTheSource) {
   source.colorKey = c.key;
   dest.Draw(&source, 0, 0);
   for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x) EXPECT_EQ(GetPixel(dest, x, y), c.expected * 0x010101);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(dest, x, y), c.expected * 0x010101);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -285,7 +274,7 @@ TEST(OBitmapDraw, BlendMatchesTheFloorRuleForAllBytePairs) {
   for (OBitmap* grid : {&masked, &plain}) {
     ASSERT_EQ(grid->Create(256, 256, 0), 1);
     for (int y = 0; y < 256; ++y)
-      for (int x = 0; x < 256; ++x) SetPixel(*grid, x, y, x * 0x010101);
+      for (int x = 0; x < 256; ++x) SetPixelAt(*grid, x, y, x * 0x010101);
   }
   ASSERT_NE(masked.MakeMask(), nullptr);
   const int levels[] = {1, 2, 77, 127, 128, 129, 200, 253, 254};
@@ -295,7 +284,7 @@ TEST(OBitmapDraw, BlendMatchesTheFloorRuleForAllBytePairs) {
                    std::to_string(level));
       ASSERT_EQ(under.Create(256, 256, 0), 1);
       for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) SetPixel(under, x, y, y * 0x010101);
+        for (int x = 0; x < 256; ++x) SetPixelAt(under, x, y, y * 0x010101);
       if (grid == &masked) {
         std::memset(masked.pixels->mask.get(), level, 256 * 256);
       } else {
@@ -304,7 +293,7 @@ TEST(OBitmapDraw, BlendMatchesTheFloorRuleForAllBytePairs) {
       under.Draw(grid, 0, 0);
       for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
-          ASSERT_EQ(GetPixel(under, x, y), Reference(y, x, level) * 0x010101) << x << "," << y;
+          ASSERT_EQ(PixelAt(under, x, y), Reference(y, x, level) * 0x010101) << x << "," << y;
     }
   }
 }
@@ -324,7 +313,7 @@ TEST(OBitmapDraw, MaskBytesFollowTheBottomUpLayout) {
   for (int y = 0; y < 2; ++y) {
     for (int x = 0; x < 3; ++x) {
       const bool drawn = (x == 1 && y == 0) || (x == 2 && y == 1);
-      EXPECT_EQ(GetPixel(dest, x, y), drawn ? 0x404040 : kWhite) << x << "," << y;
+      EXPECT_EQ(PixelAt(dest, x, y), drawn ? 0x404040 : kWhite) << x << "," << y;
     }
   }
 }
@@ -350,10 +339,10 @@ TEST(OBitmapDraw, KeyedRowsSkipOnlyKeyPixelsAtAnyStartColumn) {
     ASSERT_EQ(source.Create(37, 3, kSource), 1);
     ASSERT_EQ(dest.Create(37, 3, kWhite), 1);
     for (int y = 0; y < 3; ++y)
-      for (int x = y; x < 37; x += 3) SetPixel(source, x, y, kKey);
-    SetPixel(source, 20, 1, 0xFF00FE);  // one byte off the key: drawn
-    SetPixel(source, 21, 1, 0xFF0012);  // with the next pixel, the key's bytes
-    SetPixel(source, 22, 1, 0x3456FF);  // straddling two pixels: both drawn
+      for (int x = y; x < 37; x += 3) SetPixelAt(source, x, y, kKey);
+    SetPixelAt(source, 20, 1, 0xFF00FE);  // one byte off the key: drawn
+    SetPixelAt(source, 21, 1, 0xFF0012);  // with the next pixel, the key's bytes
+    SetPixelAt(source, 22, 1, 0x3456FF);  // straddling two pixels: both drawn
     source.SetColorKey(kKey);
     source.transparency = c.transparency;
     dest.Draw(&source, c.x, 0, c.hasArea ? &c.area : nullptr);
@@ -363,14 +352,14 @@ TEST(OBitmapDraw, KeyedRowsSkipOnlyKeyPixelsAtAnyStartColumn) {
       for (int dx = 0; dx < 37; ++dx) {
         const int sx = dx - c.x;
         int expected = kWhite;
-        if (sx >= first && sx <= last && y >= top && GetPixel(source, sx, y) != kKey) {
-          const int s = GetPixel(source, sx, y);
+        if (sx >= first && sx <= last && y >= top && PixelAt(source, sx, y) != kKey) {
+          const int s = PixelAt(source, sx, y);
           expected = 0;
           for (int shift = 0; shift < 24; shift += 8) {
             expected |= Reference(0xFF, (s >> shift) & 0xFF, c.transparency) << shift;
           }
         }
-        ASSERT_EQ(GetPixel(dest, dx, y), expected) << dx << "," << y;
+        ASSERT_EQ(PixelAt(dest, dx, y), expected) << dx << "," << y;
       }
     }
   }
@@ -397,18 +386,18 @@ TEST(OBitmapShare, SharedPixelsLiveUntilTheLastOwnerGoes) {
   OBitmap third(second.get());
   EXPECT_EQ(record->shareCount, 2);
 
-  SetPixel(*first, 1, 1, 0x0A0B0C);  // seen by every owner
-  EXPECT_EQ(GetPixel(third, 1, 1), 0x0A0B0C);
+  SetPixelAt(*first, 1, 1, 0x0A0B0C);  // seen by every owner
+  EXPECT_EQ(PixelAt(third, 1, 1), 0x0A0B0C);
   first.reset();
   EXPECT_EQ(record->shareCount, 1);
-  EXPECT_EQ(GetPixel(*second, 1, 1), 0x0A0B0C);
+  EXPECT_EQ(PixelAt(*second, 1, 1), 0x0A0B0C);
   // Re-creating one owner gives it new pixels and leaves the other's alone.
   ASSERT_EQ(second->Create(2, 2, kBlack), 1);
   EXPECT_NE(second->pixels, record);
   EXPECT_EQ(record->shareCount, 0);
   EXPECT_EQ(third.pixels, record);
-  EXPECT_EQ(GetPixel(third, 1, 1), 0x0A0B0C);
-  EXPECT_EQ(GetPixel(third, 0, 0), kWhite);
+  EXPECT_EQ(PixelAt(third, 1, 1), 0x0A0B0C);
+  EXPECT_EQ(PixelAt(third, 0, 0), kWhite);
 }  // the sanitizer build reports a leak or a double free of the record here
 
 TEST(OBitmapShare, ShareFromNullOrItsOwnRecord) {
@@ -420,7 +409,7 @@ TEST(OBitmapShare, ShareFromNullOrItsOwnRecord) {
   EXPECT_EQ(record->shareCount, 1);
   EXPECT_EQ(a.ShareFrom(&a), 1);
   EXPECT_EQ(record->shareCount, 1);
-  EXPECT_EQ(GetPixel(a, 1, 1), kWhite);
+  EXPECT_EQ(PixelAt(a, 1, 1), kWhite);
   OBitmap nothing(static_cast<const OBitmap*>(nullptr));
   EXPECT_EQ(nothing.pixels->pixels, nullptr);
 }
@@ -474,12 +463,12 @@ TEST_F(OBitmapTextTest, TextOutAtOriginPutsTheTopCellRowInTheExtraRow) {
   // Cell row 0 (background) is the extra row; picture row 0 is cell row 1.
   const unsigned char* extra = b.pixels->pixels + b.pixels->stride * 8;
   EXPECT_EQ(extra[0] | (extra[1] << 8) | (extra[2] << 16), 0x405060);
-  EXPECT_EQ(GetPixel(b, 0, 0), 0x405060);    // left cell edge
-  EXPECT_EQ(GetPixel(b, 1, 0), 0x102030);    // inside the letter
-  EXPECT_EQ(GetPixel(b, 1, 3), 0x102030);
-  EXPECT_EQ(GetPixel(b, 1, 4), 0x405060);    // bottom cell edge, cell row 5
-  EXPECT_EQ(GetPixel(b, 1, 5), kBlack);      // below the cells
-  EXPECT_EQ(GetPixel(b, 8, 0), kBlack);      // right of the cells
+  EXPECT_EQ(PixelAt(b, 0, 0), 0x405060);    // left cell edge
+  EXPECT_EQ(PixelAt(b, 1, 0), 0x102030);    // inside the letter
+  EXPECT_EQ(PixelAt(b, 1, 3), 0x102030);
+  EXPECT_EQ(PixelAt(b, 1, 4), 0x405060);    // bottom cell edge, cell row 5
+  EXPECT_EQ(PixelAt(b, 1, 5), kBlack);      // below the cells
+  EXPECT_EQ(PixelAt(b, 8, 0), kBlack);      // right of the cells
 }
 
 TEST_F(OBitmapTextTest, TextCallsOnAnEmptyPictureOrFailingRendererDoNothing) {
@@ -530,7 +519,7 @@ TEST_F(OBitmapTextTest, RealTextCoversExactlyItsExtent) {
   int dark = 0;
   for (int py = 0; py < 40; ++py) {
     for (int px = 0; px < 200; ++px) {
-      const int c = GetPixel(b, px, py);
+      const int c = PixelAt(b, px, py);
       const bool in = px >= x && px < x + w && py >= y && py < y + h;
       if (in) {
         ASSERT_EQ(c, (c & 0xFF) * 0x010101) << px << "," << py;

@@ -1,5 +1,5 @@
 #pragma once
-// Small builders of pictures and clips for the screen and control tests.
+// Small builders and readers of pictures and clips for the engine's tests.
 
 #include "engine/bitmap.h"
 #include "engine/clip.h"
@@ -29,4 +29,12 @@ inline void AddLooks(OClip& clip, int looks, int width, int height) {
 inline int PixelAt(const OBitmap& picture, int x, int y) {
   const unsigned char* p = picture.Row(y) + 3 * x;
   return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+// Sets a picture's pixel to a colour 0xRRGGBB.
+inline void SetPixelAt(OBitmap& picture, int x, int y, int color) {
+  unsigned char* p = picture.Row(y) + 3 * x;
+  p[0] = color & 0xFF;
+  p[1] = (color >> 8) & 0xFF;
+  p[2] = (color >> 16) & 0xFF;
 }
