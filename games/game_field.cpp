@@ -125,7 +125,10 @@ void CGameField::PlaceClip(OClip* clip, std::uint32_t cell) const {
 }
 
 CPiece* CGameField::PlaceNewPiece(int color, std::uint32_t cell) {
-  std::unique_ptr<CPiece> piece = CreatePiece(color);
+  return PlacePiece(CreatePiece(color), cell);
+}
+
+CPiece* CGameField::PlacePiece(std::unique_ptr<CPiece> piece, std::uint32_t cell) {
   if (!piece) return nullptr;
   OClip* clip = piece->m_clip;
   PlaceClip(clip, cell);
@@ -454,9 +457,13 @@ bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
   return true;
 }
 
+int CGameField::GetStateBonusColorEnd() const { return kFirstBonusColor; }
+
+std::unique_ptr<CPiece> CGameField::MakeStatePiece(int color) { return CreatePiece(color); }
+
 bool CGameField::LoadState(OConfig& state) {
   if (state.GetInt("size", kMissingValue) == kMissingValue) return false;
-  if (!HasScreen() || !CheckState(state, kFirstBonusColor)) return false;
+  if (!HasScreen() || !CheckState(state, GetStateBonusColorEnd())) return false;
   RemoveAllPieces();
   const int width = state.GetInt("width", kMissingValue);
   const int height = state.GetInt("height", kMissingValue);
@@ -470,10 +477,12 @@ bool CGameField::LoadState(OConfig& state) {
   m_map.m_moving = state.GetInt("hasNormalize", 0) != 0;
   m_normalizeType = state.GetInt("normalizeType", 0) == 1 ? kNormalizeFall : kNormalizeShift;
   if (!m_bitmapsReady) ScaleBitmaps();
+  OnRestoringBoard(state);
   for (std::uint32_t cell = 0; cell < m_map.m_count; ++cell) {
     const int color = state.GetInt(CellKey(cell, "color"), kNoColor);
     if (color == kNoColor) continue;
-    CPiece* piece = PlaceNewPiece(color, cell);
+    CPiece* piece = PlacePiece(MakeStatePiece(color), cell);
+    if (!piece) continue;
     piece->m_exploding = state.GetInt(CellKey(cell, "isExpolding"), 0) != 0;
     piece->m_startNormPos = state.GetInt(CellKey(cell, "startNormPos"), kMissingValue);
     piece->m_endNormPos = state.GetInt(CellKey(cell, "endNormPos"), kMissingValue);

@@ -38,21 +38,40 @@ class CGameField {
   // Takes every piece off the screen before it is deleted.
   virtual ~CGameField();
 
-  virtual void RefreshSkins() {}
+  // --- Every game overrides these: they are its rules. ---
+  // Sizes the grid for a new game; the board itself is dealt by NewLevel.
+  virtual bool NewGame(int columns, int rows);
+  // The game's own scoring first, then the base flood of the cluster at the cell.
+  virtual void Click(int cell);
+  // One frame of game time: the game's own steps (end of game, demo moves),
+  // then the base fade, falls and shifts.
+  virtual void Update(int milliseconds);
+
+  // --- A game may override these; the base bodies are complete on their own. ---
+  virtual bool Init(OEngine* engine, OClip** pieceClips, OClip** bonusClips, int x, int y,
+                    int width, int height);
+  // Deals a new random board at the grid's size.
+  virtual void NewLevel();
+  // Highlights the cluster under the pointer; its size, 1 for a single piece,
+  // 0 when nothing new was highlighted.
+  virtual int Hover(int cell);
+  // Releases the board, its pictures and its snapshots.
+  virtual void Clear();
+  // Pause hides the game's own sprites, resume shows them again.
   virtual void Show(bool /*visible*/) {}
+  // The piece skins changed: the game's own sprites follow.
+  virtual void RefreshSkins() {}
+  virtual void StopDemo();
+  virtual void StartDemo();
   // Rebuilds the board from the state keys. False when the state holds no
   // usable board (missing, damaged, or more than the game can show): then
-  // nothing is changed and the caller starts a new game instead.
+  // nothing is changed and the caller starts a new game instead. Games with
+  // more state check their own keys first, then call this; the restore hooks
+  // below make their special pieces.
   virtual bool LoadState(OConfig& state);
   virtual void SaveState(OConfig& state);
   // Called once whenever the board has come to rest after falls and shifts.
   virtual void OnSettled() {}
-  virtual void StopDemo();
-  virtual void StartDemo();
-  // The explosion fade, then the falls and shifts.
-  virtual void Update(int milliseconds);
-  // Releases the board, its pictures and its snapshots.
-  virtual void Clear();
   // True when no cell belongs to a cluster of 2 or more.
   virtual bool IsFinished();
   virtual void Undo();
@@ -61,20 +80,11 @@ class CGameField {
   virtual void ExplodeAll();
   // Every piece off the screen and deleted.
   virtual void RemoveAllPieces();
-  // Deals a new random board at the grid's size.
-  virtual void NewLevel();
   // Starts the falls.
   virtual void Normalize();
   virtual void UpdateExplosion(int milliseconds);
-  // Explodes the cluster at the cell; the games score before they call it.
-  virtual void Click(int cell);
-  // Highlights the cluster under the pointer; its size, 1 for a single piece,
-  // 0 when nothing new was highlighted.
-  virtual int Hover(int cell);
-  virtual bool NewGame(int columns, int rows);
-  virtual bool Init(OEngine* engine, OClip** pieceClips, OClip** bonusClips, int x, int y,
-                    int width, int height);
 
+  // --- Never overridden: the shared mechanics every game relies on. ---
   // The cell under a screen point, or -1.
   int GetCellAt(int x, int y) const;
   int GetPieceCount() const;
@@ -112,8 +122,23 @@ class CGameField {
   static int s_explosionAlpha;
 
  protected:
+  // --- Restore hooks of LoadState (may override). ---
+  // Bonus colours a saved board of this game may hold: kFirstBonusColor up to,
+  // not including, the value returned. None by default.
+  virtual int GetStateBonusColorEnd() const;
+  // Runs once the state is found good, the grid is sized and the cell pictures
+  // are made, before any piece is placed: games make here what their restored
+  // pieces need (templates of bonus pieces, the next row).
+  virtual void OnRestoringBoard(OConfig& /*state*/) {}
+  // The piece a saved cell of any accepted colour comes back as, with its clip;
+  // not placed and not on the screen. Normal colours by default.
+  virtual std::unique_ptr<CPiece> MakeStatePiece(int color);
+
   // A new piece of a normal colour at the cell, on the screen, in the grid.
   CPiece* PlaceNewPiece(int color, std::uint32_t cell);
+  // Puts a piece made elsewhere (a bonus piece, a bomb) at the cell, on the
+  // screen, in the grid. Null when there is none.
+  CPiece* PlacePiece(std::unique_ptr<CPiece> piece, std::uint32_t cell);
   // Puts a piece's clip exactly onto a cell, at rest.
   void PlaceClip(OClip* clip, std::uint32_t cell) const;
   // True when the board keys of a state describe a board this game can show:
