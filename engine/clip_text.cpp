@@ -173,6 +173,7 @@ class AClipText::Layout {
     std::size_t end;  // where the visual line ends
     int used;
     int gaps;
+    bool alone;       // one word wider than the line
   };
 
   // Takes words from `p` while they fit in the available width.
@@ -198,12 +199,13 @@ class AClipText::Layout {
         if (!word.spaced) break;
         continue;
       }
-      int w = Measure(word.text);
+      const int ink = Measure(word.text);
+      int w = ink;
       if (w != 0) w += spaceWidth + kWordPadding;
       w = std::max(w, spaceWidth + kWordPadding);
       used += w;
       if (used >= available) {
-        if (accepted == 0) {
+        if (accepted == 0 && ink > available) {
           // A word wider than the whole line stands alone, clipped at the
           // right edge, rather than being split over the following lines.
           alone = true;
@@ -227,7 +229,7 @@ class AClipText::Layout {
       --gaps;
       p = lastAccepted != std::string::npos ? lastAccepted : begin;
     }
-    return {p, used, gaps};
+    return {p, used, gaps, alone};
   }
 
   void WordWrap(std::string line) {
@@ -242,7 +244,11 @@ class AClipText::Layout {
       int gap = (available - m.used) / divisor + spaceWidth;
       penX = s.cursorX;
       if (y + lineHeight >= s.height) NewPage(true);
-      if (mode == kAlignCenter) {
+      if (m.alone) {
+        // Whatever the alignment, the word starts at the margin so that only
+        // its right end is cut off.
+        gap = spaceWidth;
+      } else if (mode == kAlignCenter) {
         penX = (available - m.used) / 2;
         gap = spaceWidth;
       } else if (mode == kAlignLeft) {
@@ -252,7 +258,7 @@ class AClipText::Layout {
       // applies its own tags as it reaches them.
       s.font.style = fontBefore.style;
       s.shadow = shadowBefore;
-      if (mode == kAlignRight) {
+      if (mode == kAlignRight && !m.alone) {
         DrawRight(line, start, p);
       } else {
         DrawLine(line, start, p, gap);

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cstdint>
@@ -18,7 +19,6 @@ constexpr int kPointsPerInch = 72;
 constexpr int kFullCoverage = 255;
 
 // 26.6 fixed point to whole pixels.
-int CeilPixels(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 int RoundPixels(FT_Pos value) { return static_cast<int>((value + 32) >> 6); }
 
 // Where a block of text lands, clipped: the cells and the block's own bounds.
@@ -127,9 +127,26 @@ class FreeTypeTextRenderer final : public TextRenderer {
     if (!font.face) return nullptr;
     const int pixels = std::max(style.pixelHeight, 1);
     if (FT_Set_Pixel_Sizes(font.face, 0, static_cast<FT_UInt>(pixels)) != 0) return nullptr;
-    font.ascent = CeilPixels(font.face->size->metrics.ascender);
-    font.descent = CeilPixels(-font.face->size->metrics.descender);
+    SetLineMetrics(font);
     return &font;
+  }
+
+  // Ascent and descent as the desktop's text metrics give them: the face's
+  // Windows ascent and descent (its ordinary ones when it has none), scaled
+  // and each rounded to the nearest pixel. FreeType's own size metrics round
+  // both up and make lines a pixel taller.
+  static void SetLineMetrics(Font& font) {
+    FT_Face face = font.face;
+    FT_Long ascender = face->ascender;
+    FT_Long descender = -face->descender;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && (os2->usWinAscent || os2->usWinDescent)) {
+      ascender = os2->usWinAscent;
+      descender = os2->usWinDescent;
+    }
+    const FT_Fixed scale = face->size->metrics.y_scale;
+    font.ascent = RoundPixels(FT_MulFix(ascender, scale));
+    font.descent = RoundPixels(FT_MulFix(descender, scale));
   }
 
   Font Open(const std::string& faceName, int wanted) {

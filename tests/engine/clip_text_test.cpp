@@ -221,6 +221,32 @@ TEST_F(ClipTextTest, WordLongerThanTheLineStandsAloneOnce) {
   EXPECT_EQ(d[2].y, 20);
 }
 
+TEST_F(ClipTextTest, WordThatFitsOnlyWithoutItsGapWrapsAsAnyOther) {
+  // 45 wide in a 50 box, but 45 + 4 + 2 = 51 does not fit: the line where it
+  // would start stays empty and it is drawn whole on the next one.
+  Sprite(50, 200).SetText(Repeat('c', 9) + " dd", kAlignLeft, 0);
+  auto d = Drawn();
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0].text, Repeat('c', 9));
+  EXPECT_EQ(d[0].x, 0);
+  EXPECT_EQ(d[0].y, 10);
+  EXPECT_EQ(d[1].text, "dd");
+  EXPECT_EQ(d[1].y, 20);
+}
+
+TEST_F(ClipTextTest, OverLongWordStartsAtTheMarginInEveryAlignment) {
+  const std::string longWord = Repeat('c', 20);  // 100 wide in a 50 box
+  for (int mode : {kAlignLeft, kAlignJustify, kAlignCenter, kAlignRight}) {
+    renderer.drawn.clear();
+    Sprite(50, 200).SetText(longWord, mode, 0);
+    auto d = Drawn();
+    ASSERT_EQ(d.size(), 1u) << mode;
+    EXPECT_EQ(d[0].text, longWord);
+    EXPECT_EQ(d[0].x, 0) << mode;
+    EXPECT_EQ(d[0].y, 0);
+  }
+}
+
 TEST_F(ClipTextTest, NewlineTagStartsALineAtTheMargin) {
   AClipText& t = Sprite(400, 100);
   t.SetText("aa ~newline bb", kAlignLeft, 0);

@@ -118,6 +118,20 @@ TEST_F(FreeTypeRendererTest, HeightFollowsThePixelSizeAndEmptyTextHasOnlyHeight)
   EXPECT_GT(h26, 2 * h13 - 3);
 }
 
+TEST_F(FreeTypeRendererTest, LineHeightRoundsAscentAndDescentToTheNearestPixel) {
+  // Arial's twin has a Windows ascent of 1854 and descent of 434 in 2048
+  // units: at 15 pixels (11 points) 13.58 + 3.18 give 14 + 3, where rounding
+  // both up would give 18. At 19 pixels (14 points) 17.2 + 4.03 give 21.
+  struct Case {
+    int points, height;
+  } cases[] = {{11, 17}, {14, 21}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(renderer->Measure("Hg", Style("Arial", 0, PixelHeightForPoints(c.points)), &w, &h));
+    EXPECT_EQ(h, c.height) << c.points;
+  }
+}
+
 TEST_F(FreeTypeRendererTest, BoldIsWiderThanRegular) {
   int regular = 0, bold = 0, h = 0;
   ASSERT_TRUE(renderer->Measure("Wide words here", Style("Arial", 0, 19), &regular, &h));
