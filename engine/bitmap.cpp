@@ -5,6 +5,10 @@
 #include <new>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/text_renderer.h"
 
 FontRecord g_currentFont = {0x000000, 0xFFFFFF, 0, 10, "Arial"};
@@ -101,13 +105,76 @@ PLK_ROW_KERNEL void BlendLevels(unsigned char* __restrict d, const unsigned char
   }
 }
 
-// The keyed copy: bytes of marked pixels keep the destination.
-PLK_ROW_KERNEL void CopyUnmarked(unsigned char* __restrict d, const unsigned char* __restrict s,
-                                 const unsigned char* __restrict mark, int bytes) {
-  for (int i = 0; i < bytes; ++i) {
-    const unsigned char skip = SkipFlag(mark, i);
-    d[i] = static_cast<unsigned char>((d[i] & skip) | (s[i] & ~skip));
+// The keyed copy, pixel by pixel: pixels of the key colour keep the destination.
+void CopyKeyedPixels(unsigned char* __restrict d, const unsigned char* __restrict s,
+                     std::int32_t key, int from, int count) {
+  const auto b = static_cast<unsigned char>(key & 0xFF);
+  const auto g = static_cast<unsigned char>((key >> 8) & 0xFF);
+  const auto r = static_cast<unsigned char>((key >> 16) & 0xFF);
+  for (int x = from; x < count; ++x) {
+    const unsigned char* p = s + 3 * static_cast<std::size_t>(x);
+    if (p[0] == b && p[1] == g && p[2] == r) continue;
+    unsigned char* q = d + 3 * static_cast<std::size_t>(x);
+    q[0] = p[0];
+    q[1] = p[1];
+    q[2] = p[2];
   }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Key marks of four pixels in the low 12 bytes of v: a byte shuffle spreads them
+// into four 32-bit lanes, one compare against the key gives lane masks, and a
+// second shuffle brings the masks back to bytes (the top four bytes are 0).
+__attribute__((target("ssse3"))) inline __m128i KeyMarks4(__m128i v, __m128i keyLanes) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i gather = _mm_setr_epi8(0, 0, 0, 4, 4, 4, 8, 8, 8, 12, 12, 12, -1, -1, -1, -1);
+  return _mm_shuffle_epi8(_mm_cmpeq_epi32(_mm_shuffle_epi8(v, spread), keyLanes), gather);
+}
+
+__attribute__((target("ssse3"))) inline void KeepMarked(unsigned char* d, __m128i src,
+                                                        __m128i keep) {
+  auto* p = reinterpret_cast<__m128i*>(d);
+  const __m128i dst = _mm_loadu_si128(p);
+  _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(keep, dst), _mm_andnot_si128(keep, src)));
+}
+
+// The keyed copy in one pass with no mark buffer, 16 pixels (three whole
+// vectors) a step, so no store overlaps a later load. Returns the pixels done.
+__attribute__((target("ssse3"))) int CopyKeyedSsse3(unsigned char* d, const unsigned char* s,
+                                                     std::int32_t key, int count) {
+  const __m128i keyLanes = _mm_set1_epi32(key);
+  constexpr int kStepPixels = 16;
+  int x = 0;
+  for (; x + kStepPixels <= count; x += kStepPixels) {
+    const std::size_t at = 3 * static_cast<std::size_t>(x);
+    const auto* sp = reinterpret_cast<const __m128i*>(s + at);
+    const __m128i s0 = _mm_loadu_si128(sp);
+    const __m128i s1 = _mm_loadu_si128(sp + 1);
+    const __m128i s2 = _mm_loadu_si128(sp + 2);
+    // Pixels 0-3, 4-7, 8-11 and 12-15, each at the start of a vector.
+    const __m128i m0 = KeyMarks4(s0, keyLanes);
+    const __m128i m1 = KeyMarks4(_mm_alignr_epi8(s1, s0, 12), keyLanes);
+    const __m128i m2 = KeyMarks4(_mm_alignr_epi8(s2, s1, 8), keyLanes);
+    const __m128i m3 = KeyMarks4(_mm_srli_si128(s2, 4), keyLanes);
+    KeepMarked(d + at, s0, _mm_or_si128(m0, _mm_slli_si128(m1, 12)));
+    KeepMarked(d + at + 16, s1, _mm_or_si128(_mm_srli_si128(m1, 4), _mm_slli_si128(m2, 8)));
+    KeepMarked(d + at + 32, s2, _mm_or_si128(_mm_srli_si128(m2, 8), _mm_slli_si128(m3, 4)));
+  }
+  return x;
+}
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+void CopyKeyed(unsigned char* d, const unsigned char* s, std::int32_t key, int count) {
+  int done = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (HasSsse3()) done = CopyKeyedSsse3(d, s, key, count);
+#endif
+  CopyKeyedPixels(d, s, key, done, count);
 }
 
 // The transparency rule without a mask: bytes of unmarked pixels blend by the
@@ -270,16 +337,18 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
   const std::int32_t key =
       (source->colorKey >= 0 && source->colorKey <= kColorBits) ? source->colorKey : kNoKey;
   const bool plainCopy = !src.mask && source->transparency == 0 && key == kNoKey;
+  const bool keyedCopy = !src.mask && source->transparency == 0 && key != kNoKey;
 
   const unsigned char level = static_cast<unsigned char>(std::clamp(source->transparency, 0, 255));
   thread_local DrawScratch s_scratch;
   const int n = static_cast<int>(bytes);
   if (src.mask) {
     s_scratch.PrepareMask(bytes);
-  } else if (!plainCopy) {
+  } else if (!plainCopy && !keyedCopy) {
     s_scratch.PrepareKey(bytes, key);
   }
-  // A plain copy prepares no marks; no pointer is formed into an empty buffer.
+  // The plain and keyed copies prepare no marks; no pointer is formed into an
+  // empty buffer.
   unsigned char* marks = s_scratch.marks.empty() ? nullptr : s_scratch.marks.data() + 2;
 
   for (std::int64_t dy = dt; dy <= db; ++dy) {
@@ -288,6 +357,8 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
     const unsigned char* s = source->Row(sy) + 3 * static_cast<std::size_t>(sx);
     if (plainCopy) {
       std::memcpy(d, s, bytes);
+    } else if (keyedCopy) {
+      CopyKeyed(d, s, key, count);
     } else if (src.mask) {
       const unsigned char* m = src.mask.get() +
                                static_cast<std::size_t>(src.width) * (src.height - 1 - sy) + sx;
@@ -298,11 +369,7 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
       if (key != kNoKey) {
         MarkKeyPixels(marks, s, s_scratch.pattern.data(), s_scratch.firstBytes.data(), n);
       }
-      if (level == 0) {
-        CopyUnmarked(d, s, marks, n);
-      } else {
-        BlendUnmarked(d, s, marks, level, n);
-      }
+      BlendUnmarked(d, s, marks, level, n);
     }
   }
 }
