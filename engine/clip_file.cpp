@@ -176,10 +176,9 @@ bool ReadFrameRecord(ByteReader& reader, FrameRecord* record) {
   return true;
 }
 
-// Reads one sequence's frames into target.
-bool ReadSequence(ByteReader& reader, std::vector<ImageEntry>& images, OClip& target) {
-  std::int32_t frameCount = 0;
-  if (!reader.ReadInt32(&frameCount)) return false;
+// Reads frameCount frame records of one sequence into target.
+bool ReadSequenceFrames(ByteReader& reader, std::vector<ImageEntry>& images,
+                        std::int32_t frameCount, OClip& target) {
   for (std::int32_t i = 0; i < frameCount; ++i) {
     FrameRecord record;
     if (!ReadFrameRecord(reader, &record)) return false;
@@ -233,8 +232,12 @@ bool OClip::LoadFromFile(const char* path) {
     return true;
   }
   for (std::int32_t s = 0; s < fileSequences; ++s) {
+    // The sequence is added only once its frame count is there, so a file
+    // cut inside the count leaves no empty sequence behind.
+    std::int32_t frameCount = 0;
+    if (!reader.ReadInt32(&frameCount)) return false;
     OClip& target = fileSequences == 1 ? *this : *AddSequence();
-    if (!ReadSequence(reader, images, target)) return false;
+    if (!ReadSequenceFrames(reader, images, frameCount, target)) return false;
   }
   return true;
 }

@@ -456,6 +456,33 @@ TEST(ClipFile, EveryTruncationOfASmallFileFailsCleanly) {
   }
 }
 
+TEST(ClipFile, FileEndingInsideASequencesFrameCountAddsNoSequenceForIt) {
+  ClipFileBuilder builder;
+  AddCornerImage(builder, 1, 1);
+  const int a = builder.AddSequence();
+  const int b = builder.AddSequence();
+  builder.AddFrame(a, {0});
+  builder.AddFrame(b, {0});
+  const std::vector<unsigned char> full = builder.Bytes();
+  constexpr std::size_t kFrameRecordBytes = 7 * 4;
+  // Bytes cut off the end: the last frame record, and 0 to 4 bytes of the
+  // second sequence's frame count. Only a whole count adds the sequence.
+  const struct {
+    std::size_t countBytesCut;
+    std::size_t sequences;
+  } cases[] = {{0, 2}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+  for (const auto& c : cases) {
+    const std::size_t length = full.size() - kFrameRecordBytes - c.countBytesCut;
+    OClip clip;
+    EXPECT_FALSE(LoadBytes({full.begin(), full.begin() + length}, clip)) << c.countBytesCut;
+    ASSERT_EQ(clip.sequences.size(), c.sequences) << c.countBytesCut;
+    EXPECT_EQ(clip.sequences[0]->frames.size(), 1u) << c.countBytesCut;
+    if (c.sequences == 2) {
+      EXPECT_TRUE(clip.sequences[1]->frames.empty());
+    }
+  }
+}
+
 TEST(ClipFile, EveryTruncationOfAFileWithoutSequencesFailsCleanly) {
   ClipFileBuilder builder;
   builder.AddRawImage(3, 2, kClipTypeMasked, SolidRows(3, 2, 0x0F0F0F), std::vector<unsigned char>(6, 9));
