@@ -32,8 +32,6 @@ void OClip::Reset() {
   forceRedraw = false;
   lifetime = kLifetimeUnlimited;
   frameDelay = kDefaultFrameDelay;
-  drawnX = drawnY = drawnWidth = drawnHeight = drawnFrameKey = 0;
-  drawnVisible = false;
   frameTimer = 0;
 }
 
@@ -129,9 +127,6 @@ void OClip::SetColorKey(int color) {
 void OClip::SetTransparency(int level) {
   for (auto& frame : frames) frame->transparency = level;
   for (auto& sequence : sequences) sequence->SetTransparency(level);
-  // The screen engine tracks the outer clip, so a clip with sequences must
-  // forget its drawn visibility too or a fade would not be repainted.
-  drawnVisible = false;
 }
 
 void OClip::Update(int elapsed) {

@@ -76,8 +76,7 @@ class OClip {
   void SetFrameAction(int action, int param1, int param2, int frame, int sequence);
   // OBitmap::SetColorKey on every frame, through every sequence.
   void SetColorKey(int color);
-  // Blend level (0 opaque to 255) of every frame, through every sequence;
-  // marks the clip for redrawing.
+  // Blend level (0 opaque to 255) of every frame, through every sequence.
   void SetTransparency(int level);
 
   // The sequence that is shown, or null for a clip without sequences.
@@ -102,14 +101,6 @@ class OClip {
   bool forceRedraw;
   std::int32_t lifetime;    // ms; kLifetimeUnlimited, or 0 = ended
   std::int32_t frameDelay;  // ms each frame is shown
-
-  // How the screen engine last drew the clip (its dirty-rectangle tracking).
-  std::int32_t drawnX;
-  std::int32_t drawnY;
-  std::int32_t drawnWidth;
-  std::int32_t drawnHeight;
-  std::int32_t drawnFrameKey;
-  bool drawnVisible;
 
   std::int32_t frameTimer;  // ms the current frame has been shown
 

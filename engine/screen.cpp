@@ -380,14 +380,6 @@ void OEngine::RedrawAll() {
   Present(nullptr);
 }
 
-bool OEngine::TrackDirty(OClip* clip, std::vector<Rect>& dirty) {
-  const auto it = std::find_if(drawingList.begin(), drawingList.end(),
-                               [clip](const std::unique_ptr<OClip>& listed) {
-                                 return listed.get() == clip;
-                               });
-  return TrackAt(*clip, static_cast<std::size_t>(it - drawingList.begin()), dirty);
-}
-
 bool OEngine::TrackAt(const OClip& clip, std::size_t rank, std::vector<Rect>& dirty) {
   const DirtyTracker::Change change = tracker->Record(clip, rank);
   if (!change.changed) return false;

@@ -101,9 +101,6 @@ class OEngine {
   void RedrawAll();
   // Only the dirty rectangles, each copied to the window on its own.
   void RedrawDirty();
-  // Compares a clip with how it was last drawn and merges the rectangles that
-  // must be repainted into `dirty`; true when the clip changed.
-  bool TrackDirty(OClip* clip, std::vector<Rect>& dirty);
   // The chain of screens below, redrawn whole, lowest first.
   void RedrawUnderlying();
 

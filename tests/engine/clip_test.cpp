@@ -396,17 +396,13 @@ TEST(ClipLooks, ColorKeyReachesEveryFrameOfEverySequence) {
   EXPECT_EQ(clip.sequences[1]->frames[1]->colorKey, 0xABCDEF);
 }
 
-TEST(ClipLooks, TransparencyReachesEveryFrameAndMarksForRedraw) {
+TEST(ClipLooks, TransparencyReachesEveryFrameOfEverySequence) {
   OClip clip;
   AddSequences(clip, 2, 2);
-  clip.drawnVisible = true;
-  for (auto& sequence : clip.sequences) sequence->drawnVisible = true;
   clip.SetTransparency(120);
   for (auto& sequence : clip.sequences) {
-    EXPECT_FALSE(sequence->drawnVisible);
     for (auto& frame : sequence->frames) EXPECT_EQ(frame->transparency, 120);
   }
-  EXPECT_FALSE(clip.drawnVisible);
 }
 
 TEST(ClipLifetime, PositiveLifetimeCountsDownToZero) {
