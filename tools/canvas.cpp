@@ -154,6 +154,14 @@ Pixel Canvas::At(int x, int y) const {
   return {{r_[i] / alpha, g_[i] / alpha, b_[i] / alpha}, alpha};
 }
 
+void Canvas::BlendOver(std::size_t i, Color premultiplied, float coverage) {
+  const float keep = 1 - coverage;
+  r_[i] = premultiplied.r + r_[i] * keep;
+  g_[i] = premultiplied.g + g_[i] * keep;
+  b_[i] = premultiplied.b + b_[i] * keep;
+  a_[i] = coverage + a_[i] * keep;
+}
+
 void Canvas::Fill(const Shape& shape, const Paint& paint, float softness, float opacity) {
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
@@ -161,12 +169,8 @@ void Canvas::Fill(const Shape& shape, const Paint& paint, float softness, float 
       const float coverage = Clamp01(0.5f - shape(px, py) / softness) * opacity;
       if (coverage <= 0) continue;
       const Color color = paint(px, py);
-      const std::size_t i = static_cast<std::size_t>(y) * width_ + x;
-      const float keep = 1 - coverage;
-      r_[i] = color.r * coverage + r_[i] * keep;
-      g_[i] = color.g * coverage + g_[i] * keep;
-      b_[i] = color.b * coverage + b_[i] * keep;
-      a_[i] = coverage + a_[i] * keep;
+      BlendOver(static_cast<std::size_t>(y) * width_ + x,
+                {color.r * coverage, color.g * coverage, color.b * coverage}, coverage);
     }
   }
 }
@@ -180,12 +184,8 @@ void Canvas::Draw(const Canvas& source, int x, int y, float opacity) {
       if (tx < 0 || tx >= width_) continue;
       const std::size_t s = static_cast<std::size_t>(sy) * source.width_ + sx;
       const std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
-      const float coverage = source.a_[s] * opacity;
-      const float keep = 1 - coverage;
-      r_[t] = source.r_[s] * opacity + r_[t] * keep;
-      g_[t] = source.g_[s] * opacity + g_[t] * keep;
-      b_[t] = source.b_[s] * opacity + b_[t] * keep;
-      a_[t] = coverage + a_[t] * keep;
+      BlendOver(t, {source.r_[s] * opacity, source.g_[s] * opacity, source.b_[s] * opacity},
+                source.a_[s] * opacity);
     }
   }
 }
@@ -200,12 +200,8 @@ void Canvas::FillMask(const Canvas& mask, int x, int y, const Paint& paint, floa
       const float coverage = mask.a_[static_cast<std::size_t>(my) * mask.width_ + mx] * opacity;
       if (coverage <= 0) continue;
       const Color color = paint(tx + 0.5f, ty + 0.5f);
-      const std::size_t t = static_cast<std::size_t>(ty) * width_ + tx;
-      const float keep = 1 - coverage;
-      r_[t] = color.r * coverage + r_[t] * keep;
-      g_[t] = color.g * coverage + g_[t] * keep;
-      b_[t] = color.b * coverage + b_[t] * keep;
-      a_[t] = coverage + a_[t] * keep;
+      BlendOver(static_cast<std::size_t>(ty) * width_ + tx,
+                {color.r * coverage, color.g * coverage, color.b * coverage}, coverage);
     }
   }
 }

@@ -3,6 +3,7 @@
 // (alpha) and anti-aliased shapes given as signed distance functions. Every
 // picture of the game is drawn with these and then turned into clip images.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -91,6 +92,10 @@ class Canvas {
   std::vector<std::uint32_t> Flatten(Color background, int maxChannel = 255) const;
 
  private:
+  // The one blend of the kit: a premultiplied colour of the given coverage
+  // painted over pixel i.
+  void BlendOver(std::size_t i, Color premultiplied, float coverage);
+
   int width_;
   int height_;
   // Premultiplied colour and coverage, row by row from the top.
