@@ -19,6 +19,7 @@
 #include "games/game_field.h"
 #include "games/global.h"
 #include "bench/bench_ratio.h"
+#include "tests/support/board_game.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ constexpr int kColumns = 15;
 constexpr int kRows = 15;
 constexpr unsigned kSeed = 1234;
 constexpr int kFrame = 30;
-constexpr int kPicturePixels = 40;
 // The large cluster: three whole columns and a block beside them.
 constexpr int kFirstFullColumn = 5;
 constexpr int kLastFullColumn = 7;
@@ -47,38 +47,13 @@ int ColorAt(int column, int row) {
   return InLargeCluster(column, row) ? kClusterColor : color;
 }
 
-class BenchGame : public CGameField {
- public:
-  bool NewGame(int columns, int rows) override {
-    CGameField::NewGame(columns, rows);
-    RemoveAllPieces();
-    if (!m_map.Resize(columns, rows)) return false;
-    m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
-    return true;
-  }
-  void Lay() {
-    NewGame(kColumns, kRows);
-    if (!m_bitmapsReady) ScaleBitmaps();
-    SeedRand(kSeed);
-    for (int row = 0; row < kRows; ++row)
-      for (int column = 0; column < kColumns; ++column)
-        PlaceNewPiece(ColorAt(column, row), column + row * kColumns);
-  }
-};
-
-struct Pictures {
-  Pictures() {
-    for (int i = 0; i < kPieceClipCount; ++i) {
-      clips[i] = std::make_unique<OClip>();
-      auto* picture = new OBitmap();
-      picture->Create(kPicturePixels, kPicturePixels, 0x204060 + i * 0x080808);
-      clips[i]->AddFrame(picture);
-      table[i] = clips[i].get();
-    }
-  }
-  std::array<std::unique_ptr<OClip>, kPieceClipCount> clips;
-  std::array<OClip*, kPieceClipCount> table{};
-};
+// The large-cluster board of the seed on the shared minimal game.
+void Lay(SizedBoardGame& game) {
+  SeedRand(kSeed);
+  game.LayColors(kColumns, kRows, [](std::uint32_t cell) {
+    return ColorAt(static_cast<int>(cell % kColumns), static_cast<int>(cell / kColumns));
+  });
+}
 
 void QuietGlobals() {
   g_global.m_soundOn = false;
@@ -114,14 +89,14 @@ void BM_Settle(benchmark::State& state) {
   window.SetTickInterval(kFrame);
   OEngine screen(&window, 0, 0, kBoardAreaWidth + 2 * kBoardAreaX,
                  kBoardAreaHeight + 2 * kBoardAreaY);
-  Pictures pictures;
-  BenchGame game;
-  game.Init(&screen, pictures.table.data(), nullptr, kBoardAreaX, kBoardAreaY, kBoardAreaWidth,
+  TestPictures pictures;
+  SizedBoardGame game;
+  game.Init(&screen, pictures.pieceTable.data(), pictures.bonusTable.data(), kBoardAreaX, kBoardAreaY, kBoardAreaWidth,
             kBoardAreaHeight);
   int frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    game.Lay();
+    Lay(game);
     game.m_map.ExplodeCluster(kFirstFullColumn);
     state.ResumeTiming();
     // A fade step large enough to end the fade at once: the cluster goes and

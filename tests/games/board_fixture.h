@@ -1,8 +1,8 @@
 #pragma once
 // A board game on a headless screen for the game-base tests: the fake platform,
 // a window ticking every 30 ms, the game screen at 800 x 600, 18 piece picture
-// clips and 13 bonus clips drawn in code, and a minimal game that sizes its
-// grid like the real games, counts its settles and records its clicks.
+// clips and 13 bonus clips drawn in code, and the minimal board game that also
+// counts its settles and records its clicks.
 
 #include <gtest/gtest.h>
 
@@ -17,22 +17,13 @@
 #include "games/game_field.h"
 #include "games/global.h"
 #include "tests/games/board_text.h"
+#include "tests/support/board_game.h"
 #include "tests/support/fake_platform.h"
 
 inline constexpr int kTestFrame = 30;
-inline constexpr int kPicturePixels = 40;
-// The pictures' fill colour, which frames every scaled cell picture and is keyed out.
-inline constexpr int kPictureFill = 0xFF00FF;
 
-class TestGame : public CGameField {
+class TestGame : public SizedBoardGame {
  public:
-  bool NewGame(int columns, int rows) override {
-    CGameField::NewGame(columns, rows);
-    RemoveAllPieces();
-    if (!m_map.Resize(columns, rows)) return false;
-    m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
-    return true;
-  }
   void OnSettled() override { ++settles; }
   void Click(int cell) override {
     clicks.push_back(cell);
@@ -41,24 +32,10 @@ class TestGame : public CGameField {
 
   // A new board holding exactly the given pieces, idle.
   void Lay(const BoardRows& rows) {
-    NewGame(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()));
-    if (!m_bitmapsReady) ScaleBitmaps();
-    for (std::uint32_t cell = 0; cell < m_map.m_count; ++cell) {
-      const int color = ColorOfChar(rows[cell / m_map.m_width][cell % m_map.m_width]);
-      if (color >= kFirstBonusColor) {
-        PlaceBonus(color, cell);
-      } else if (color >= 0) {
-        PlaceNewPiece(color, cell);
-      }
-    }
-  }
-
-  void PlaceBonus(int color, std::uint32_t cell) {
-    auto piece = std::make_unique<CPiece>(color);
-    piece->m_clip = new OClip(m_bonusClips[color - kFirstBonusColor]);
-    PlaceClip(piece->m_clip, cell);
-    m_engine->AddClip(piece->m_clip);
-    m_map.m_cells[cell] = std::move(piece);
+    LayColors(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()),
+              [&](std::uint32_t cell) {
+                return ColorOfChar(rows[cell / m_map.m_width][cell % m_map.m_width]);
+              });
   }
 
   using CGameField::CheckState;
@@ -66,28 +43,6 @@ class TestGame : public CGameField {
 
   int settles = 0;
   std::vector<int> clicks;
-};
-
-// Pictures drawn in code: one solid square per piece clip and bonus clip.
-struct TestPictures {
-  TestPictures() {
-    for (int i = 0; i < kPieceClipCount; ++i) pieces[i] = MakeClip(0x101010 * (i % 15) + 0x20);
-    for (int i = 0; i < kBonusClipCount; ++i) bonus[i] = MakeClip(0xFF0000 - i * 0x100);
-    for (int i = 0; i < kPieceClipCount; ++i) pieceTable[i] = pieces[i].get();
-    for (int i = 0; i < kBonusClipCount; ++i) bonusTable[i] = bonus[i].get();
-  }
-  static std::unique_ptr<OClip> MakeClip(int color) {
-    auto clip = std::make_unique<OClip>();
-    auto* picture = new OBitmap();
-    picture->Create(kPicturePixels, kPicturePixels, color);
-    picture->fillColor = kPictureFill;
-    clip->AddFrame(picture);
-    return clip;
-  }
-  std::array<std::unique_ptr<OClip>, kPieceClipCount> pieces;
-  std::array<std::unique_ptr<OClip>, kBonusClipCount> bonus;
-  std::array<OClip*, kPieceClipCount> pieceTable{};
-  std::array<OClip*, kBonusClipCount> bonusTable{};
 };
 
 class BoardTest : public testing::Test {
