@@ -1,0 +1,26 @@
+#pragma once
+// Where the program's files live: the read-only data folder (clp/, wav/ and
+// "plnkgame.cfg") found from the program's own location, and the player's save
+// file in the user's data folder.
+
+#include <string>
+
+// Names the data folder's variable that overrides where the data is.
+inline constexpr char kDataFolderVariable[] = "PLINKORA_DATA";
+inline constexpr char kSaveFileName[] = "plnkgame.dat";
+
+// The data folder: $PLINKORA_DATA when set and not empty, else `relativeDefault`
+// taken from the folder that holds the running program (read from
+// /proc/self/exe); an absolute `relativeDefault` is used as it is. Empty when
+// the program's location cannot be read.
+std::string FindDataFolder(const std::string& relativeDefault);
+// The folder of the player's files: $XDG_DATA_HOME/plinkora, or
+// $HOME/.local/share/plinkora when XDG_DATA_HOME is unset, empty or relative.
+// Empty when neither gives an absolute folder.
+std::string SaveFolder();
+// SaveFolder()/plnkgame.dat; empty when there is no save folder (nothing is
+// then read or written, rather than a file put somewhere else).
+std::string SaveFilePath();
+// Makes the folder and its missing parents (mode 0700 for new ones); true when
+// it exists afterwards.
+bool MakeFolders(const std::string& folder);

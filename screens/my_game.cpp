@@ -1,0 +1,433 @@
+#include "screens/my_game.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/clip.h"
+#include "engine/clip_num.h"
+#include "engine/controls.h"
+#include "engine/random.h"
+#include "engine/window.h"
+#include "screens/image_lists.h"
+#include "screens/main_window.h"
+#include "screens/standin_dialogs.h"
+
+namespace {
+
+constexpr int kPathCapacity = 32;
+constexpr char kDigitFile[] = "clp/num.clp";
+constexpr int kBoxX = 630;
+constexpr int kBoxDepth = -100;
+constexpr int kDemoScore = 1111;
+
+// The bonus pictures, in the order the games index them.
+constexpr const char* kBonusFiles[kBonusClipCount] = {
+    "clp/b0.clp",  "clp/b1.clp",  "clp/b2.clp",  "clp/b3.clp", "clp/b4.clp",
+    "clp/b5.clp",  "clp/cb0.clp", "clp/cb1.clp", "clp/cb2.clp", "clp/cb3.clp",
+    "clp/b6.clp",  "clp/b7.clp",  "clp/cb4.clp"};
+
+struct KindBoxPlace {
+  int game;
+  int entry;
+  int y;
+};
+constexpr KindBoxPlace kKindBoxPlaces[kGameCount] = {
+    {kGameDestructor, kButtonDestructorBox, 400}, {kGameCreator, kButtonCreatorBox, 430},
+    {kGameChaser, kButtonChaserBox, 460},         {kGameFighter, kButtonFighterBox, 490},
+    {kGameDuel, kButtonDuelBox, 520}};
+
+struct PanelPlace {
+  OClip* CGlobal::*panel;
+  int entry;
+  int x, y;
+};
+constexpr PanelPlace kPanelPlaces[] = {
+    {&CGlobal::m_panelChaser, kBackgroundPanelChaser, 745, 254},
+    {&CGlobal::m_panelDuel, kBackgroundPanelDuel, 660, 254},
+    {&CGlobal::m_panelBonusRound, kBackgroundPanelBonusRound, 745, 254},
+    {&CGlobal::m_panelDefault, kBackgroundPanelDefault, 680, 254}};
+
+// The Fighter's row timings per skill level.
+constexpr const char* kRowTimeKeys[kDifficultyCount][2] = {
+    {"CollapseGame.easy.timeBuildLine", "CollapseGame.easy.timeBuildLineStep"},
+    {"CollapseGame.medium.timeBuildLine", "CollapseGame.medium.timeBuildLineStep"},
+    {"CollapseGame.hard.timeBuildLine", "CollapseGame.hard.timeBuildLineStep"}};
+constexpr int kDefaultRowTime = 300;
+constexpr int kDefaultRowTimeStep = 200;
+
+// A game whose rules have not been built yet: a plain board of clusters.
+class PlainBoardGame : public CGameField {
+ public:
+  bool NewGame(int columns, int rows) override {
+    CGameField::NewGame(columns, rows);
+    RemoveAllPieces();
+    if (!m_map.Resize(columns, rows)) return false;
+    m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
+    return true;
+  }
+};
+
+std::unique_ptr<CGameField> MakeGame(int /*index*/) { return std::make_unique<PlainBoardGame>(); }
+
+OClip* LoadClip(const char* path, bool* allLoaded) {
+  auto* clip = new OClip();
+  if (!clip->LoadFromFile(path)) *allLoaded = false;
+  return clip;
+}
+
+}  // namespace
+
+AMyGame::AMyGame(OWindow* window, int x, int y, int width, int height)
+    : AGameWnd(window, x, y, width, height),
+      creatorGame(MakeGame(kGameCreator)),
+      fighterGame(MakeGame(kGameFighter)),
+      destructorGame(MakeGame(kGameDestructor)),
+      duelGame(MakeGame(kGameDuel)),
+      chaserGame(MakeGame(kGameChaser)) {
+  gameKind = kGameCreator;
+}
+
+AMyGame::~AMyGame() {
+  chaserGame.reset();
+  duelGame.reset();
+  destructorGame.reset();
+  fighterGame.reset();
+  creatorGame.reset();
+  for (OClip*& clip : pieceClips) {
+    delete clip;
+    clip = nullptr;
+  }
+  for (OClip*& clip : bonusClips) {
+    delete clip;
+    clip = nullptr;
+  }
+  // The settings must not keep pointers into this screen.
+  if (g_global.m_pieceClips == pieceClips.data()) g_global.m_pieceClips = nullptr;
+  for (const PanelPlace& place : kPanelPlaces) g_global.*place.panel = nullptr;
+}
+
+CGameField* AMyGame::Game(int index) const {
+  switch (index) {
+    case kGameCreator:
+      return creatorGame.get();
+    case kGameFighter:
+      return fighterGame.get();
+    case kGameDestructor:
+      return destructorGame.get();
+    case kGameDuel:
+      return duelGame.get();
+    case kGameChaser:
+      return chaserGame.get();
+    default:
+      return nullptr;
+  }
+}
+
+int AMyGame::IndexOf(const CGameField* game) const {
+  for (int index = 0; index < kGameCount; ++index) {
+    if (game != nullptr && Game(index) == game) return index;
+  }
+  return -1;
+}
+
+// --- Resources ---
+
+bool AMyGame::LoadPicturesOfPieces() {
+  bool allLoaded = true;
+  for (int skin = 0; skin < kSkinCount; ++skin) {
+    for (int color = 0; color < kColorCount; ++color) {
+      char path[kPathCapacity];
+      std::snprintf(path, sizeof path, "clp/%d%d.clp", skin, color + 1);
+      pieceClips[skin * kColorCount + color] = LoadClip(path, &allLoaded);
+    }
+  }
+  for (int i = 0; i < kBonusClipCount; ++i) bonusClips[i] = LoadClip(kBonusFiles[i], &allLoaded);
+  OClip digits;
+  if (!digits.LoadFromFile(kDigitFile)) allLoaded = false;
+  return allLoaded;
+}
+
+void AMyGame::AddPanels() {
+  for (const PanelPlace& place : kPanelPlaces) {
+    auto* panel = new OClip(g_backgrounds[place.entry]);
+    panel->visible = false;
+    panel->stopped = true;
+    panel->x = place.x;
+    panel->y = place.y;
+    panel->z = g_global.m_pieceLayer;
+    if (!AddClip(panel)) {
+      delete panel;
+      panel = nullptr;
+    }
+    g_global.*place.panel = panel;
+  }
+}
+
+void AMyGame::LoadGameSounds() {
+  g_global.m_sound.Enable(window, OSound::kModeVoices);
+  for (int id = 1; id <= kGameSoundCount; ++id) {
+    char path[kPathCapacity];
+    std::snprintf(path, sizeof path, "wav/g%d.wav", id);
+    g_global.m_sound.Load(id, path);
+  }
+}
+
+void AMyGame::AddKindBoxes() {
+  for (const KindBoxPlace& place : kKindBoxPlaces) {
+    auto* box = new OClipCheckBox();
+    box->CopyFrom(g_buttons[place.entry]);
+    box->x = kBoxX;
+    box->y = place.y;
+    box->z = kBoxDepth;
+    box->shapedHitTest = true;
+    kindBoxes[place.game] = box;
+  }
+  for (OClipCheckBox*& box : kindBoxes) {
+    if (!AddControl(box)) {
+      delete box;
+      box = nullptr;
+    }
+  }
+  UncheckKindBoxes();
+  if (kindBoxes[kGameDestructor] != nullptr) kindBoxes[kGameDestructor]->Check();
+}
+
+void AMyGame::LoadResources() {
+  g_global.m_pieceClips = pieceClips.data();
+  if (!LoadPicturesOfPieces()) {
+    ErrorBox(kMissingPicturesText);
+    std::exit(kMissingFileExitCode);
+  }
+  AddPanels();
+  for (int index : {kGameCreator, kGameFighter, kGameDestructor, kGameDuel, kGameChaser}) {
+    Game(index)->Init(this, pieceClips.data(), bonusClips.data(), kBoardAreaX, kBoardAreaY,
+                      kBoardAreaWidth, kBoardAreaHeight);
+    if (index == kGameCreator) g_global.m_soundOn = sound;
+  }
+  currentGame = destructorGame.get();
+  pendingKind = -1;
+  gameKind = kGameDestructor;
+  LoadGameSounds();
+  SeedRand(static_cast<unsigned>(std::time(nullptr)));
+  AddKindBoxes();
+}
+
+// --- Game selection ---
+
+void AMyGame::UncheckKindBoxes() {
+  for (OClipCheckBox* box : kindBoxes) {
+    if (box != nullptr) box->Uncheck();
+  }
+}
+
+void AMyGame::CheckKindBox() {
+  if (gameKind < 0 || gameKind >= kGameCount) return;
+  UncheckKindBoxes();
+  if (kindBoxes[gameKind] != nullptr) kindBoxes[gameKind]->Check();
+}
+
+void AMyGame::SwitchTo(int index) {
+  CGameField* next = Game(index);
+  if (next == nullptr) return;
+  currentGame->Clear();
+  currentGame = next;
+}
+
+void AMyGame::ApplyDifficulty() {
+  switch (level) {
+    case kDifficultyMedium:
+      g_global.m_difficulty = &g_global.m_medium;
+      break;
+    case kDifficultyHard:
+      g_global.m_difficulty = &g_global.m_hard;
+      break;
+    default:
+      g_global.m_difficulty = &g_global.m_easy;
+      break;
+  }
+}
+
+void AMyGame::ApplySpeed() {
+  g_global.m_speedCoef =
+      g_global.m_kvmin + (g_global.m_kvmax - g_global.m_kvmin) * gameSpeed * 0.25;
+}
+
+void AMyGame::NewBoard(CGameField& game) {
+  const int* size = g_global.m_boardSizes[IndexOf(&game)][level];
+  game.NewGame(size[kBoardColumns], size[kBoardRows]);
+}
+
+void AMyGame::ReadFighterRowTimes() {
+  OConfig resources;
+  LoadResourceConfigOrExit(resources);
+  if (level < 0 || level >= kDifficultyCount) return;
+  g_global.m_timeBuildLine = resources.GetInt(kRowTimeKeys[level][0], kDefaultRowTime);
+  g_global.m_timeBuildLineStep = resources.GetInt(kRowTimeKeys[level][1], kDefaultRowTimeStep);
+}
+
+void AMyGame::StartChosenGame() {
+  if (pendingKind == -1) {
+    pendingKind = gameKind;
+  } else {
+    gameKind = pendingKind;
+  }
+  if (Game(gameKind) == nullptr) return;
+  SwitchTo(gameKind);
+  if (gameKind == kGameFighter) ReadFighterRowTimes();
+  NewBoard(*currentGame);
+  if (gameKind != kGameChaser) currentGame->NewLevel();
+  UncheckKindBoxes();
+  if (kindBoxes[gameKind] != nullptr) kindBoxes[gameKind]->Check();
+}
+
+void AMyGame::NewGame() {
+  AGameWnd::NewGame();
+  levelChangePending = false;
+  ClampOptions();
+  ApplyDifficulty();
+  if (gameKind == pendingKind) {
+    if (gameKind == kGameChaser) {
+      currentGame->Clear();
+      NewBoard(*currentGame);
+    } else {
+      currentGame->NewLevel();
+    }
+  } else {
+    StartChosenGame();
+  }
+  CheckKindBox();
+  SortByDepth();
+}
+
+// --- Frame and input ---
+
+bool AMyGame::IsHiddenWhilePaused() const {
+  return currentGame == fighterGame.get() || currentGame == chaserGame.get();
+}
+
+void AMyGame::Tick(int elapsed) {
+  AGameWnd::Tick(elapsed);
+  if (currentGame == nullptr) return;
+  if (currentGame->IsMoving() || !paused) {
+    if (!levelChangePending) {
+      currentGame->Update(static_cast<int>(std::trunc(elapsed * g_global.m_speedCoef)));
+    }
+    score = g_global.m_score;
+    if (currentGame->m_gameOver && !demo) {
+      GameOver();
+    } else if (currentGame->m_gameOver && demo) {
+      currentGame->m_gameOver = false;
+      StartDemo();
+    }
+  }
+  if (paused && IsHiddenWhilePaused()) currentGame->Show(false);
+  SortByDepth();
+}
+
+OClipControl* AMyGame::OnLButtonUp(int x, int y) {
+  levelAtLastClick = level;
+  // The release that ends a window drag is no click on the board.
+  const bool endsDrag = dragging;
+  if (!demo && currentGame != nullptr) {
+    if (swallowNextClick) {
+      swallowNextClick = false;
+    } else if (!endsDrag) {
+      currentGame->Click(currentGame->GetCellAt(x, y));
+    }
+  }
+  OClipControl* result = AGameWnd::OnLButtonUp(x, y);
+  if (paused || demo) return result;
+  for (int kind = 0; kind < kGameCount; ++kind) {
+    if (result == nullptr || result != kindBoxes[kind]) continue;
+    if (score > 0) {
+      ShowRestart();
+    } else {
+      g_newGameNeeded = true;
+    }
+    pendingKind = kind;
+  }
+  CheckKindBox();
+  return result;
+}
+
+void AMyGame::OnChildClosed(OEngine* child, int result) {
+  if (child == g_restartWnd && result != kResultOk) pendingKind = gameKind;
+  AGameWnd::OnChildClosed(child, result);
+}
+
+OClipControl* AMyGame::OnMouseMove(int x, int y) {
+  if (!paused && currentGame != nullptr) currentGame->Hover(currentGame->GetCellAt(x, y));
+  return AGameWnd::OnMouseMove(x, y);
+}
+
+void AMyGame::Pause() {
+  AGameWnd::Pause();
+  if (IsHiddenWhilePaused()) {
+    currentGame->Show(false);
+    RedrawAll();
+  }
+}
+
+void AMyGame::Resume() {
+  AGameWnd::Resume();
+  if (IsHiddenWhilePaused()) {
+    currentGame->Show(true);
+    RedrawAll();
+  }
+  paused = false;
+  RedrawAll();
+}
+
+// --- Demo ---
+
+void AMyGame::StartDemo() {
+  AGameWnd::StartDemo();
+  g_global.m_score = 0;
+  if (currentGame == chaserGame.get()) {
+    currentGame->Clear();
+    NewBoard(*currentGame);
+  } else {
+    AMyGame::NewGame();
+  }
+  currentGame->StartDemo();
+  SortByDepth();
+  score = kDemoScore;
+}
+
+void AMyGame::StopDemo() {
+  currentGame->StopDemo();
+  swallowNextClick = true;
+  AGameWnd::StopDemo();
+}
+
+// --- Options and result ---
+
+void AMyGame::ShowPiecesWithSkins() {
+  if (currentGame == nullptr) return;
+  currentGame->m_map.m_selectionShown = true;
+  currentGame->m_map.ClearSelection();
+}
+
+void AMyGame::ApplyOptions() {
+  ClampOptions();
+  if (levelAtLastClick != level) {
+    currentGame->Clear();
+    gameKind = IndexOf(currentGame);
+    if (currentGame != chaserGame.get()) NewBoard(*currentGame);
+    levelChangePending = true;
+  }
+  ApplySpeed();
+  ShowPiecesWithSkins();
+  currentGame->RefreshSkins();
+  RedrawAll();
+  g_global.m_soundOn = sound;
+  ApplyDifficulty();
+}
+
+int AMyGame::GetGameResult() {
+  if (currentGame == nullptr || !currentGame->m_gameOver) return 0;
+  if (currentGame == destructorGame.get()) return currentGame->GetPieceCount() > 0 ? 1 : 2;
+  return 2;
+}
