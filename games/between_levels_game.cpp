@@ -26,12 +26,6 @@ constexpr double kTimerX = 633, kTimerY = 276;
 constexpr int kTimerSpacing = 4;
 constexpr int kTimerDepth = -100;
 
-constexpr int kPopupDigits = 7;
-constexpr double kPopupStartX = 116, kPopupStartY = 197;
-constexpr int kPopupSpacing = 10;
-constexpr int kPopupDepth = -100;
-constexpr int kPopupLeftMargin = 20;
-
 // Each of the intro and the outro lasts this long.
 constexpr int kPhaseMilliseconds = 3000;
 // Game time between two demo moves.
@@ -78,8 +72,6 @@ void FillTwoColours(BlockBoard& board, int blockColumn, int blockRow, int& fillC
   fillColor = board.NextColor(fillColor);
   FillRest(board, block, fillColor);
 }
-
-int BlockCount(int cells, int blockSize) { return cells / blockSize + (cells % blockSize ? 1 : 0); }
 
 }  // namespace
 
@@ -173,11 +165,10 @@ void CBetweenLevelsGame::FillBlock(BlockBoard& board, int pattern, int blockColu
   }
 }
 
-void CBetweenLevelsGame::FillBlocks(BlockBoard& board, int& fillColor) {
-  const int blockColumns = BlockCount(board.width, kBlockWidth);
-  const int blockRows = BlockCount(board.height, kBlockHeight);
-  std::vector<int> patterns(blockColumns);
-  for (int& pattern : patterns) pattern = Rand() % kPatternCount + 1;
+void CBetweenLevelsGame::FillBlocks(BlockBoard& board, const std::vector<int>& patterns,
+                                    int& fillColor) {
+  const int blockColumns = std::min(BlockColumns(board.width), static_cast<int>(patterns.size()));
+  const int blockRows = BlockRows(board.height);
   for (int i = 0; i < blockColumns; ++i) {
     for (int j = 0; j < blockRows; ++j) {
       FillBlock(board, patterns[i], i, j, fillColor);
@@ -187,6 +178,11 @@ void CBetweenLevelsGame::FillBlocks(BlockBoard& board, int& fillColor) {
     const BlockCells top = CellsOf(board, i, 0);
     if (!top.Empty()) fillColor = board.NextColor(board.At(top.right, top.top));
   }
+}
+
+int CBetweenLevelsGame::CountdownSeconds(int timeLeft) {
+  // The digits have no sign: a frame that overshoots the end shows 0.
+  return std::max(timeLeft, 0) / kMillisecondsPerSecond;
 }
 
 // ---- The game ----
@@ -215,8 +211,7 @@ CBetweenLevelsGame::CBetweenLevelsGame()
 CBetweenLevelsGame::~CBetweenLevelsGame() {
   m_introOwned.reset();
   m_outroOwned.reset();
-  m_popups.clear();
-  m_popupAlphas.clear();
+  m_popups.Clear();
 }
 
 bool CBetweenLevelsGame::Start(int columns, int rows, int colors, int popupDelay,
@@ -251,7 +246,13 @@ bool CBetweenLevelsGame::Start(int columns, int rows, int colors, int popupDelay
 }
 
 void CBetweenLevelsGame::Update(int milliseconds) {
-  if (m_popupsShown) UpdatePopups(milliseconds);
+  if (m_popups.IsShown()) UpdatePopups(milliseconds);
+  if (m_gameOver) {
+    // Finished: play must not start over (another outro, the saved score added
+    // twice) while the Chaser waits for the last popup to fade.
+    CGameField::Update(milliseconds);
+    return;
+  }
   if (m_introRunning) {
     s_phaseTime += milliseconds;
     if (s_phaseTime > kPhaseMilliseconds) {
@@ -310,13 +311,11 @@ void CBetweenLevelsGame::StartOutro() {
 }
 
 void CBetweenLevelsGame::ShowTimeLeft() {
-  // The digits show no sign: a frame that overshoots the end shows 0.
-  if (m_timerDisplay)
-    m_timerDisplay->SetValue(std::max(m_timeLeft, 0) / kMillisecondsPerSecond, false);
+  if (m_timerDisplay) m_timerDisplay->SetValue(CountdownSeconds(m_timeLeft), false);
 }
 
 bool CBetweenLevelsGame::IsFinished() {
-  if (m_map.m_exploding || m_map.IsMoving() || m_popupsShown) return false;
+  if (m_map.m_exploding || m_map.m_moving || m_popups.IsShown()) return false;
   return m_gameOver;
 }
 
@@ -339,11 +338,13 @@ void CBetweenLevelsGame::NewLevel() {
   ScaleBitmaps();
   m_fillColor = Rand() % m_colors;
   BlockBoard board(static_cast<int>(m_map.m_width), static_cast<int>(m_map.m_height), m_colors);
-  FillBlocks(board, m_fillColor);
+  // All blocks of one block column share a pattern.
+  std::vector<int> patterns(BlockColumns(board.width));
+  for (int& pattern : patterns) pattern = Rand() % kPatternCount + 1;
+  FillBlocks(board, patterns, m_fillColor);
   PlaceBoard(board);
   m_map.m_exploding = false;
   m_map.m_moving = false;
-  m_popupsShown = false;
   ShowTimeLeft();
 }
 
@@ -357,7 +358,7 @@ int CBetweenLevelsGame::Hover(int cell) {
   const int size = CGameField::Hover(cell);
   // Pairs cannot be clicked away, so they are not shown either.
   if (size == 2) m_map.ClearSelection();
-  if (size > 2 && !m_map.IsMoving() && g_global.m_soundOn)
+  if (size > 2 && !m_map.m_moving && g_global.m_soundOn)
     g_global.m_sound.Play(kSoundHighlight, true);
   return size;
 }
@@ -366,7 +367,8 @@ void CBetweenLevelsGame::Click(int cell) {
   if (m_gameOver || m_outroRunning) return;
   const auto index = static_cast<std::uint32_t>(cell);
   if (cell < 0 || index >= m_map.m_count || !m_map.At(index)) return;
-  if (m_map.m_exploding || m_map.IsMoving()) return;
+  // Points only for a cluster the base click will really remove.
+  if (m_map.m_exploding || m_map.m_moving) return;
   const int size = m_map.GetClusterSize(index);
   if (size < kSmallestClickable) return;
   int points = 2 * size;
@@ -380,7 +382,7 @@ void CBetweenLevelsGame::Click(int cell) {
 
 void CBetweenLevelsGame::DemoStep(int milliseconds) {
   s_demoTime += milliseconds;
-  if (m_map.m_exploding || m_map.IsMoving() || s_demoTime <= kDemoMoveMilliseconds) return;
+  if (m_map.m_exploding || m_map.m_moving || s_demoTime <= kDemoMoveMilliseconds) return;
   s_demoTime = 0;
   PlayDemoMove(true, false);
 }
@@ -388,59 +390,21 @@ void CBetweenLevelsGame::DemoStep(int milliseconds) {
 void CBetweenLevelsGame::Show(bool visible) {
   for (const auto& piece : m_map.m_cells)
     if (piece && piece->m_clip) piece->m_clip->visible = visible;
-  m_popups.clear();
-  m_popupAlphas.clear();
-  m_popupsShown = false;
+  m_popups.Clear();
 }
 
 void CBetweenLevelsGame::Clear() {
   CGameField::Clear();
   m_timerDisplay.reset();
-  m_popups.clear();
-  m_popupAlphas.clear();
-  m_popupsShown = false;
+  m_popups.Clear();
   m_introClip->visible = false;
   m_outroClip->visible = false;
 }
 
 void CBetweenLevelsGame::ShowBonus(int cell, int value) {
-  if (!m_engine || !m_map.HasCells()) return;
-  double x = static_cast<int>(m_boardX + (cell % m_map.m_width) * m_map.m_cellSize);
-  auto popup = std::make_unique<AClipNum>(m_engine, kDigitFile, 0, kPopupDigits, kPopupStartX,
-                                          kPopupStartY, kPopupSpacing, kPopupDepth);
-  x = static_cast<int>(x - popup->width * 0.5);
-  if (x + popup->width > m_boardWidth) x = static_cast<int>(m_boardWidth - popup->width);
-  if (x < 0) x = kPopupLeftMargin;
-  popup->SetValue(value, false);
-  AClipNum* shown = popup.get();
-  m_popups.push_back(std::move(popup));
-  m_popupAlphas.push_back(0);
-  m_engine->SortByDepth();
-  m_popupsShown = true;
-  shown->Show(true);
-  shown->MoveTo(x, m_boardY + (cell / m_map.m_width) * m_map.m_cellSize - shown->height,
-                g_global.m_pieceLayer - 1);
-  // The bonus game's popups rise at their own speed, without the coefficient.
-  shown->vx = 0;
-  shown->vy = -m_popupSpeed;
-  shown->vz = 0;
-  shown->ApplyVelocity();
-  if (g_global.m_soundOn) g_global.m_sound.Play(kSoundPopup, false);
+  m_popups.Show(*this, cell, value, m_popupSpeed, true);
 }
 
 void CBetweenLevelsGame::UpdatePopups(int milliseconds) {
-  if (m_popups.empty()) return;
-  s_popupTime += milliseconds;
-  if (s_popupTime <= m_popupDelay) return;
-  s_popupTime = 0;
-  for (std::size_t i = m_popups.size(); i-- > 0;) {
-    m_popupAlphas[i] += g_global.m_difficulty->alphaStep;
-    if (m_popupAlphas[i] <= kFadeLastVisibleLevel) {
-      m_popups[i]->SetTransparency(m_popupAlphas[i]);
-      continue;
-    }
-    m_popups.erase(m_popups.begin() + static_cast<std::ptrdiff_t>(i));
-    m_popupAlphas.erase(m_popupAlphas.begin() + static_cast<std::ptrdiff_t>(i));
-  }
-  if (m_popups.empty()) m_popupsShown = false;
+  m_popups.Update(milliseconds, m_popupDelay, s_popupTime);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "games/game_field.h"
+#include "games/score_popups.h"
 
 class AClipNum;
 class OClip;
@@ -87,11 +88,17 @@ class CBetweenLevelsGame : public CGameField {
   // Block (blockColumn, blockRow) by pattern 1 to 7.
   static void FillBlock(BlockBoard& board, int pattern, int blockColumn, int blockRow,
                         int& fillColor);
-  // The whole board: one pattern per block column, blocks from the top, the fill
-  // colour advancing from block to block and restarting each block column after
-  // the colour of the top-right cell of the one before. Draws the patterns from
-  // the random generator; fillColor is the first colour and is left advanced.
-  static void FillBlocks(BlockBoard& board, int& fillColor);
+  // The whole board: block column i by patterns[i] (one for each block column),
+  // its blocks from the top, the fill colour advancing from block to block and
+  // restarting each block column after the colour of the top-right cell of the
+  // one before. fillColor is the first colour and is left advanced.
+  static void FillBlocks(BlockBoard& board, const std::vector<int>& patterns, int& fillColor);
+  // Blocks across a board of the given width (or down one of the given height),
+  // the last one cut at the edge.
+  static int BlockColumns(int columns) { return (columns + kBlockWidth - 1) / kBlockWidth; }
+  static int BlockRows(int rows) { return (rows + kBlockHeight - 1) / kBlockHeight; }
+  // The whole seconds the countdown shows for the time left, never below 0.
+  static int CountdownSeconds(int timeLeft);
 
   // A score popup over the cell.
   void ShowBonus(int cell, int value);
@@ -111,9 +118,7 @@ class CBetweenLevelsGame : public CGameField {
   std::int32_t m_blockWidth = kBlockWidth;
   std::int32_t m_blockHeight = kBlockHeight;
   std::unique_ptr<AClipNum> m_timerDisplay;  // the countdown in whole seconds
-  std::vector<std::unique_ptr<AClipNum>> m_popups;
-  std::vector<std::int32_t> m_popupAlphas;
-  bool m_popupsShown = false;
+  CScorePopups m_popups{false};    // rise and fade without the speed coefficient
   std::int32_t m_popupDelay = 0;   // ms between two popup fade steps
   double m_popupSpeed = 0;         // popup rise, pixels per frame interval
   std::int32_t m_bonusSize = 0;    // cluster size that scores n x n with a popup
