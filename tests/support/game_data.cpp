@@ -18,3 +18,9 @@ std::string ResourceConfigText() {
   LoadEncryptedFile(GamePath("plnkgame.cfg"), text, kResourceConfigKey, kCipherKeyLength);
   return text;
 }
+
+InGameFolder::InGameFolder() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(std::filesystem::absolute(GameFolder()));
+}
+
+InGameFolder::~InGameFolder() { std::filesystem::current_path(previous_); }

@@ -1,0 +1,82 @@
+#include "games/creator_game.h"
+
+#include "engine/clip_num.h"
+#include "games/global.h"
+#include "games/score_hint.h"
+
+CCollectorGame::CCollectorGame() = default;
+CCollectorGame::~CCollectorGame() = default;
+
+int CCollectorGame::ClusterScore(int pieces) { return pieces * pieces * pieces / 3; }
+
+void CCollectorGame::MakeScoreHint() {
+  if (!m_scoreHint && m_engine) m_scoreHint = MakeScoreHintDisplay(m_engine);
+}
+
+void CCollectorGame::ShowHint(int value) {
+  if (m_scoreHint) m_scoreHint->SetValue(value, false);
+}
+
+bool CCollectorGame::NewGame(int columns, int rows) {
+  CGameField::NewGame(columns, rows);
+  if (!HasScreen()) return false;
+  RemoveAllPieces();
+  if (!m_map.Resize(columns, rows)) return false;
+  m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
+  g_global.HidePanels();
+  MakeScoreHint();
+  g_global.ShowDefaultPanel();
+  return true;
+}
+
+int CCollectorGame::Hover(int cell) {
+  const int pieces = CGameField::Hover(cell);
+  if (pieces > 1 && !m_map.IsMoving()) {
+    if (g_global.m_soundOn) g_global.m_sound.Play(kSoundHighlight, true);
+    ShowHint(ClusterScore(pieces));
+  } else if (pieces <= 1 && !m_map.m_selectionShown) {
+    ShowHint(0);
+  }
+  return pieces;
+}
+
+void CCollectorGame::Click(int cell) {
+  const auto index = static_cast<std::uint32_t>(cell);
+  if (index >= m_map.m_count || m_map.m_exploding || m_map.m_moving) return;
+  const int pieces = m_map.GetClusterSize(index);
+  if (pieces > 1) {
+    ShowHint(0);
+    g_global.m_score += ClusterScore(pieces);
+  }
+  CGameField::Click(cell);
+}
+
+void CCollectorGame::Update(int milliseconds) {
+  const bool idle = !m_map.m_exploding && !m_map.m_moving;
+  if (m_demo) {
+    if (GetPieceCount() == 0) m_gameOver = true;
+    if (m_gameOver) NewLevel();
+    if (!m_map.m_exploding && !m_map.m_moving) PlayDemoMove(false, true);
+  } else if (m_gameOver) {
+    CGameField::Update(milliseconds);
+    m_gameOver = false;
+    return;
+  } else if (idle && IsFinished()) {
+    m_gameOver = true;
+  }
+  CGameField::Update(milliseconds);
+}
+
+void CCollectorGame::Clear() {
+  m_scoreHint.reset();
+  CGameField::Clear();
+}
+
+bool CCollectorGame::LoadState(OConfig& state) {
+  MakeScoreHint();
+  if (!CGameField::LoadState(state)) return false;
+  // A restored game shows its panel as a new game does.
+  g_global.HidePanels();
+  g_global.ShowDefaultPanel();
+  return true;
+}
