@@ -1,0 +1,412 @@
+// The save file's readers and writers: where the file lives, every key and its
+// text form, the defaults of a missing key and of a bad file, the damaged copy,
+// the values checked before use, the game part and the demo snapshot text.
+#include "screens/save_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/cipher.h"
+#include "engine/config.h"
+#include "engine/settings.h"
+#include "games/game_field.h"
+#include "screens/scores_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Each test gets a data home of its own, removed afterwards.
+class SaveFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plk_save_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home = pattern;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    path = SaveFilePath();
+    ASSERT_TRUE(MakeFolders(SaveFolder()));
+  }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    fs::remove_all(home);
+  }
+
+  // A file holding text, enciphered as the program writes it.
+  void WriteText(const std::string& text) {
+    ASSERT_TRUE(SaveEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength));
+  }
+
+  bool Read(SaveOptionValues& values) { return ReadSaveFile(path, tree, values, table); }
+
+  fs::path home;
+  std::string path;
+  OConfig tree;
+  TScoresTable table;
+};
+
+// Every option field away from both default columns.
+SaveOptionValues Unusual() {
+  SaveOptionValues v;
+  v.autosave = true;
+  v.sound = false;
+  v.paused = true;
+  v.level = 2;
+  v.gameSpeed = 0;
+  v.gameKind = 4;
+  v.playerName = "Ann \"A\"";
+  v.newGameNeeded = true;
+  v.windowMode = true;
+  return v;
+}
+
+void ExpectSameOptions(const SaveOptionValues& a, const SaveOptionValues& b) {
+  EXPECT_EQ(a.autosave, b.autosave);
+  EXPECT_EQ(a.sound, b.sound);
+  EXPECT_EQ(a.paused, b.paused);
+  EXPECT_EQ(a.level, b.level);
+  EXPECT_EQ(a.gameSpeed, b.gameSpeed);
+  EXPECT_EQ(a.gameKind, b.gameKind);
+  EXPECT_EQ(a.playerName, b.playerName);
+  EXPECT_EQ(a.newGameNeeded, b.newGameNeeded);
+  EXPECT_EQ(a.windowMode, b.windowMode);
+}
+
+TEST_F(SaveFile, LivesInThePlinkoraFolderOfTheDataHome) {
+  EXPECT_EQ(path, (home / "plinkora" / "plnkgame.dat").string());
+}
+
+TEST_F(SaveFile, EveryOptionKeyAndTheScoresComeBackAsWritten) {
+  table.AddLine("14-12-126\tAnn\t402\t77");
+  table.AddLine("1-1-100\tBob\t0\t-3");
+  WriteOptionKeys(tree, Unusual(), table);
+  ASSERT_TRUE(WriteSaveFile(path, tree));
+
+  OConfig fresh;
+  TScoresTable freshTable;
+  SaveOptionValues read;
+  ASSERT_TRUE(ReadSaveFile(path, fresh, read, freshTable));
+  ExpectSameOptions(read, Unusual());
+  std::string a, b;
+  table.Save(a);
+  freshTable.Save(b);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(freshTable.rows.size(), 2u);
+}
+
+TEST_F(SaveFile, EachFlagComesBackBothWays) {
+  for (bool on : {false, true}) {
+    SaveOptionValues v;
+    v.autosave = v.sound = v.paused = v.newGameNeeded = v.windowMode = on;
+    OConfig written;
+    WriteOptionKeys(written, v, table);
+    SaveOptionValues read;
+    read.autosave = read.sound = read.paused = read.newGameNeeded = read.windowMode = !on;
+    ASSERT_TRUE(ReadSaveText(written.SaveToString(), tree, read, table));
+    ExpectSameOptions(read, v);
+  }
+}
+
+TEST_F(SaveFile, OptionKeysAreWrittenInTheirTextForms) {
+  table.AddLine("14-12-126\tAnn\t402\t77");
+  WriteOptionKeys(tree, Unusual(), table);
+  EXPECT_EQ(tree.SaveToString(),
+            "Game = {\n"
+            "\tOptions = {\n"
+            "\t\tAutosave=1\n"
+            "\t\tGameKind=4\n"
+            "\t\tGameSpeed=0\n"
+            "\t\tLevel=2\n"
+            "\t\tNewGameNeeded=1\n"
+            "\t\tPaused=1\n"
+            "\t\tPlayerName=\"Ann \\\"A\\\"\"\n"
+            "\t\tSound=0\n"
+            "\t\tWindowMode=1\n"
+            "\t}\n"
+            "\tScores = {\n"
+            "\t\tTable=\"14-12-126\\tAnn\\t402\\t77\\n\"\n"
+            "\t}\n"
+            "}\n");
+}
+
+TEST_F(SaveFile, SavingKeepsTheOtherKeysOfTheTree) {
+  tree.SetInt("width", 7);
+  WriteOptionKeys(tree, Unusual(), table);
+  ASSERT_TRUE(WriteSaveFile(path, tree));
+  SaveOptionValues read;
+  OConfig fresh;
+  ASSERT_TRUE(ReadSaveFile(path, fresh, read, table));
+  EXPECT_EQ(fresh.GetInt("width", 0), 7);
+}
+
+TEST_F(SaveFile, MissingKeysAndBadFilesGiveTheirOwnDefaults) {
+  struct Case {
+    const char* what;
+    bool fileExists;
+    bool good;
+    bool sound;
+    std::int32_t gameSpeed;
+  };
+  const Case cases[] = {
+      {"readable file without keys", true, true, false, 3},
+      {"no file", false, false, true, 2},
+  };
+  for (const Case& c : cases) {
+    fs::remove(path);
+    if (c.fileExists) WriteText("");
+    SaveOptionValues v = Unusual();
+    v.newGameNeeded = false;
+    table.AddLine("d\tA\t0\t1");
+    EXPECT_EQ(Read(v), c.good) << c.what;
+    EXPECT_EQ(v.sound, c.sound) << c.what;
+    EXPECT_EQ(v.gameSpeed, c.gameSpeed) << c.what;
+    EXPECT_FALSE(v.autosave) << c.what;
+    EXPECT_FALSE(v.paused) << c.what;
+    EXPECT_EQ(v.level, 0) << c.what;
+    EXPECT_EQ(v.gameKind, 0) << c.what;
+    EXPECT_EQ(v.playerName, "") << c.what;
+    EXPECT_FALSE(v.windowMode) << c.what;
+    EXPECT_FALSE(v.newGameNeeded) << c.what;
+    EXPECT_TRUE(table.rows.empty()) << c.what;
+  }
+}
+
+TEST_F(SaveFile, UnreadableFileKeepsTheNewGameFlagAndTheTree) {
+  tree.SetInt("width", 9);
+  SaveOptionValues v = Unusual();
+  EXPECT_FALSE(Read(v));
+  EXPECT_TRUE(v.newGameNeeded);
+  EXPECT_EQ(tree.GetInt("width", 0), 9);
+  EXPECT_FALSE(fs::exists(path + ".bad")) << "no file, nothing to keep";
+}
+
+TEST_F(SaveFile, EachKindOfBadFileIsKeptBesideAndResetsTheOptions) {
+  std::string good;
+  ASSERT_TRUE(SaveEncryptedFile(path, "Game.Options.Level=2\n", kSaveFileKey, kCipherKeyLength));
+  good = ReadBytes(path);
+  std::string damagedCheck = good;
+  damagedCheck.back() = static_cast<char>(damagedCheck.back() ^ 0x5A);
+  std::string wrongKey;
+  ASSERT_TRUE(SaveEncryptedFile(path, "Game.Options.Level=2\n", kResourceConfigKey,
+                                kCipherKeyLength));
+  wrongKey = ReadBytes(path);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"shorter than its check value", good.substr(0, 3)},
+      {"empty", ""},
+      {"cut in its last block", good.substr(0, good.size() - 5)},
+      {"wrong key", wrongKey},
+      {"damaged check value", damagedCheck},
+      {"not enciphered at all", "Game.Options.Level=2\n"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(path, c.bytes);
+    SaveOptionValues v = Unusual();
+    EXPECT_FALSE(Read(v)) << c.what;
+    EXPECT_TRUE(v.sound) << c.what;
+    EXPECT_EQ(v.gameSpeed, 2) << c.what;
+    EXPECT_EQ(v.level, 0) << c.what;
+    EXPECT_TRUE(v.newGameNeeded) << c.what << ": kept from before";
+    EXPECT_EQ(ReadBytes(path + ".bad"), c.bytes) << c.what;
+    EXPECT_FALSE(fs::exists(path)) << c.what;
+  }
+}
+
+TEST_F(SaveFile, SyntaxErrorMakesTheWholeFileBadAfterItsKeysWereRead) {
+  WriteText(
+      "Game.Options.Autosave=1\nGame.Options.NewGameNeeded=1\n"
+      "Game.Scores.Table=\"d\\tA\\t0\\t5\\n\"\nGame.Options.Level= = {\n");
+  const std::string bytes = ReadBytes(path);
+  SaveOptionValues v;
+  EXPECT_FALSE(Read(v));
+  EXPECT_FALSE(v.autosave);
+  EXPECT_TRUE(v.newGameNeeded) << "the value just read stays";
+  EXPECT_TRUE(table.rows.empty()) << "its high-score rows are dropped";
+  EXPECT_EQ(tree.GetInt("Game.Options.Autosave", 0), 1) << "the tree keeps the keys read";
+  EXPECT_EQ(ReadBytes(path + ".bad"), bytes);
+}
+
+TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
+  WriteBytes(path, "first");
+  SaveOptionValues v;
+  Read(v);
+  WriteBytes(path, "second");
+  Read(v);
+  EXPECT_EQ(ReadBytes(path + ".bad"), "second");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(home / "plinkora")) {
+    names.push_back(entry.path().filename());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"plnkgame.dat.bad"});
+}
+
+TEST_F(SaveFile, ValuesOutOfRangeTakeTheirMissingDefaults) {
+  struct Case {
+    const char* text;
+    std::int32_t level, gameSpeed, gameKind;
+    bool windowMode;
+  };
+  const Case cases[] = {
+      {"Game.Options.Level=3\n", 0, 3, 0, false},
+      {"Game.Options.Level=-1\n", 0, 3, 0, false},
+      {"Game.Options.Level=2\n", 2, 3, 0, false},
+      {"Game.Options.GameSpeed=5\n", 0, 3, 0, false},
+      {"Game.Options.GameSpeed=-1\n", 0, 3, 0, false},
+      {"Game.Options.GameSpeed=4\n", 0, 4, 0, false},
+      {"Game.Options.GameKind=5\n", 0, 3, 0, false},
+      {"Game.Options.GameKind=4\n", 0, 3, 4, false},
+      {"Game.Options.GameKind=99999999999\n", 0, 3, 0, false},
+      {"Game.Options.WindowMode=2\n", 0, 3, 0, false},
+      {"Game.Options.WindowMode=1\n", 0, 3, 0, true},
+  };
+  for (const Case& c : cases) {
+    SaveOptionValues v = Unusual();
+    ASSERT_TRUE(ReadSaveText(c.text, tree, v, table)) << c.text;
+    EXPECT_EQ(v.level, c.level) << c.text;
+    EXPECT_EQ(v.gameSpeed, c.gameSpeed) << c.text;
+    EXPECT_EQ(v.gameKind, c.gameKind) << c.text;
+    EXPECT_EQ(v.windowMode, c.windowMode) << c.text;
+  }
+}
+
+TEST_F(SaveFile, AnyNonZeroFlagReadsAsOn) {
+  SaveOptionValues v;
+  ASSERT_TRUE(ReadSaveText("Game.Options.Sound=7\nGame.Options.Autosave=-1\n", tree, v, table));
+  EXPECT_TRUE(v.sound);
+  EXPECT_TRUE(v.autosave);
+}
+
+TEST_F(SaveFile, PlayerNameKeepsNoControlCharacters) {
+  SaveOptionValues v;
+  OConfig written;
+  written.SetString(kKeyPlayerName, "Eve\t1-1-1\n\rX\x01Y");
+  ASSERT_TRUE(ReadSaveText(written.SaveToString(), tree, v, table));
+  EXPECT_EQ(v.playerName, "Eve1-1-1XY");
+}
+
+TEST_F(SaveFile, WriteFailureIsReported) {
+  WriteBytes(home / "not_a_folder", "x");
+  WriteOptionKeys(tree, Unusual(), table);
+  EXPECT_FALSE(WriteSaveFile((home / "not_a_folder" / kSaveFileName).string(), tree));
+  EXPECT_TRUE(WriteSaveFile(path, tree));
+}
+
+TEST_F(SaveFile, SkinsReadOnlyTheValuesThatArePresentAndValid) {
+  struct Case {
+    const char* text;
+    std::vector<std::int32_t> skins;
+  };
+  const Case cases[] = {
+      {"skins=[2 1 0 2 1 0]\n", {2, 1, 0, 2, 1, 0}},
+      {"skins=[2 2]\n", {2, 2, 1, 1, 1, 1}},
+      {"skins=[]\n", {1, 1, 1, 1, 1, 1}},
+      {"skins=[0 3 -1 2 9 0]\n", {0, 1, 1, 2, 1, 0}},
+      {"skins=[0 0 0 0 0 0 2 2]\n", {0, 0, 0, 0, 0, 0}},
+      {"width=3\n", {1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::int32_t skins[kColorCount] = {1, 1, 1, 1, 1, 1};
+    tree.LoadFromString(c.text);
+    ReadSavedSkins(tree, skins);
+    EXPECT_EQ(std::vector<std::int32_t>(skins, skins + kColorCount), c.skins) << c.text;
+  }
+}
+
+TEST_F(SaveFile, SavedGameKindNamesAGameOrNone) {
+  struct Case {
+    const char* text;
+    int index;
+  };
+  const Case cases[] = {
+      {"", 0},          {"gamekind=0\n", 0}, {"gamekind=1\n", 0},  {"gamekind=3\n", 2},
+      {"gamekind=5\n", 4}, {"gamekind=6\n", -1}, {"gamekind=-2\n", -1},
+  };
+  for (const Case& c : cases) {
+    tree.LoadFromString(c.text);
+    EXPECT_EQ(ReadSavedGameIndex(tree), c.index) << c.text;
+  }
+}
+
+TEST_F(SaveFile, GamePartReplacesEveryKeyWithTheGameKindAndSkins) {
+  tree.SetInt("Game.Options.Level", 2);
+  tree.SetInt("stale", 1);
+  CGameField game;
+  const std::int32_t skins[kColorCount] = {0, 1, 2, 0, 1, 2};
+  WriteSavedGame(tree, game, 3, skins);
+  const std::string text = tree.SaveToString();
+  EXPECT_NE(text.find("gamekind=4\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("skins=[0 1 2 0 1 2]\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("stale"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Level"), std::string::npos) << text;
+  std::int32_t back[kColorCount] = {};
+  ReadSavedSkins(tree, back);
+  EXPECT_EQ(std::vector<std::int32_t>(back, back + kColorCount),
+            std::vector<std::int32_t>(skins, skins + kColorCount));
+}
+
+TEST(SaveSnapshot, TextHoldsSevenValuesEachWithABlankAndOneMore) {
+  SaveOptionValues v;
+  v.sound = true;
+  v.autosave = false;
+  v.paused = false;
+  v.level = 2;
+  v.gameSpeed = 4;
+  v.score = 1250;
+  v.gameKind = 3;
+  EXPECT_EQ(MakeSnapshotText(v), "1 0 0 2 4 1250 3  ");
+  v.score = -7;
+  v.paused = true;
+  EXPECT_EQ(MakeSnapshotText(v), "1 0 1 2 4 -7 3  ");
+}
+
+TEST(SaveSnapshot, TextReadsBackEveryValue) {
+  SaveOptionValues v;
+  v.sound = true;
+  v.autosave = true;
+  v.level = 1;
+  v.gameSpeed = 0;
+  v.score = 99;
+  v.gameKind = 4;
+  SaveOptionValues back;
+  back.sound = false;
+  back.paused = true;
+  ReadSnapshotText(MakeSnapshotText(v), back);
+  EXPECT_EQ(MakeSnapshotText(back), MakeSnapshotText(v));
+}
+
+TEST(SaveSnapshot, ReadingStopsAtTheFirstValueThatCannotBeRead) {
+  SaveOptionValues original;
+  original.sound = false;
+  original.autosave = true;
+  original.level = 2;
+  original.score = 5;
+  SaveOptionValues v = original;
+  ReadSnapshotText("", v);
+  EXPECT_EQ(MakeSnapshotText(v), MakeSnapshotText(original)) << "empty text changes nothing";
+  ReadSnapshotText("1 0 x 0 0 0 0 ", v);
+  EXPECT_TRUE(v.sound);
+  EXPECT_FALSE(v.autosave);
+  EXPECT_EQ(v.level, 2);
+  EXPECT_EQ(v.score, 5);
+}
+
+}  // namespace
