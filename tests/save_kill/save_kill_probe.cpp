@@ -1,0 +1,84 @@
+// The kill test's probe: saves the save file over and over, each time with a
+// new generation of contents, until it is killed; or checks that the file
+// loads and holds one whole generation.
+//   save_kill_probe <file> init    writes generation 0
+//   save_kill_probe <file> save    reads the file, then saves the next generations forever
+//   save_kill_probe <file> check   prints the generation the file holds; fails when it
+//                                  does not load or mixes generations
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/config.h"
+#include "screens/save_file.h"
+#include "screens/scores_table.h"
+
+namespace {
+
+constexpr int kRows = 300;  // enough bytes that a kill often lands inside a write
+constexpr char kGenerationKey[] = "generation";
+constexpr int kScoreStride = 1000;
+
+void Fill(int generation, OConfig& tree, SaveOptionValues& values, TScoresTable& table) {
+  values.level = generation % kDifficultyCount;
+  values.gameSpeed = generation % kGameSpeedCount;
+  values.gameKind = generation % kGameCount;
+  values.autosave = generation % 2 == 1;
+  values.playerName = "gen " + std::to_string(generation);
+  table.Clear();
+  for (int i = 0; i < kRows; ++i) {
+    table.AddLine("1-1-126\tP" + std::to_string(i) + "\t" + ScoresCategory(i % kGameCount, 0) +
+                  "\t" + std::to_string(generation * kScoreStride + i));
+  }
+  tree.SetInt(kGenerationKey, generation);
+  WriteOptionKeys(tree, values, table);
+}
+
+// The generation of a file that loads and is whole, else -1.
+int Check(const std::string& path) {
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable table;
+  if (!ReadSaveFile(path, tree, values, table)) return -1;
+  const int generation = tree.GetInt(kGenerationKey, -1);
+  if (generation < 0 || values.playerName != "gen " + std::to_string(generation)) return -1;
+  if (values.level != generation % kDifficultyCount) return -1;
+  if (static_cast<int>(table.rows.size()) != kRows) return -1;
+  for (const auto& [score, row] : table.rows) {
+    if (score / kScoreStride != generation) return -1;
+  }
+  return generation;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: save_kill_probe <file> init|save|check\n");
+    return 2;
+  }
+  const std::string path = argv[1];
+  const std::string mode = argv[2];
+  if (mode == "check") {
+    const int generation = Check(path);
+    if (generation < 0) return 1;
+    std::printf("%d\n", generation);
+    return 0;
+  }
+  int generation = 0;
+  if (mode == "save") {
+    generation = Check(path);
+    if (generation < 0) return 1;
+  } else if (mode != "init") {
+    return 2;
+  }
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable table;
+  do {
+    if (mode == "save") ++generation;
+    Fill(generation, tree, values, table);
+    if (!WriteSaveFile(path, tree)) return 1;
+  } while (mode == "save");
+  return 0;
+}
