@@ -27,8 +27,8 @@ void RequireAt(bool condition, int line) {
 #define Require(condition) RequireAt((condition), __LINE__)
 
 void RequireCheckedValues(const SaveOptionValues& values, const TScoresTable& table) {
-  Require(InRange(values.level, kDifficultyCount));
-  Require(InRange(values.gameSpeed, kGameSpeedCount));
+  Require(InRange(values.level, kLevelCount));
+  Require(InRange(values.gameSpeed, kSpeedSteps));
   Require(InRange(values.gameKind, kGameCount));
   for (char c : values.playerName) Require(static_cast<unsigned char>(c) >= ' ');
   for (const auto& [score, row] : table.rows) {

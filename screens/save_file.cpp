@@ -2,19 +2,17 @@
 // saves of it, and the in-memory snapshot of the player's game during demo play.
 #include "screens/save_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include "engine/cipher.h"
 #include "engine/config.h"
+#include "engine/controls.h"
 #include "engine/settings.h"
 #include "games/game_field.h"
-#include "engine/clip_num.h"
-#include "engine/controls.h"
 #include "screens/image_lists.h"
 #include "screens/my_game.h"
 #include "screens/scores_table.h"
@@ -42,8 +40,8 @@ std::string ReadString(OConfig& tree, std::string_view key) {
 }
 
 bool FileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::exists(path, error);
 }
 
 SaveOptionValues OptionsOf(const AGameWnd& screen) {

@@ -56,7 +56,7 @@ bool WriteClips(const std::string& gameFolder, std::vector<std::string>& problem
 bool WriteDataSet(const std::string& dataFolder, const std::string& gameFolder,
                   std::vector<std::string>& problems) {
   for (const char* folder : {"/clp", "/wav"}) {
-    if (!MakeFolders(gameFolder + folder)) {
+    if (!MakeKitFolders(gameFolder + folder)) {
       problems.push_back("cannot make " + gameFolder + folder);
       return false;
     }

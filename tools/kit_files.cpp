@@ -15,7 +15,7 @@ bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& b
   return written && closed;
 }
 
-bool MakeFolders(const std::string& path) {
+bool MakeKitFolders(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   return !error && std::filesystem::is_directory(path, error);

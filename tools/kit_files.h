@@ -12,4 +12,4 @@ bool WriteBinaryFile(const std::string& path, const std::vector<std::uint8_t>& b
 bool ReadTextFile(const std::string& path, std::string& text);
 
 // Creates the folder and its parents when they are missing; false on failure.
-bool MakeFolders(const std::string& path);
+bool MakeKitFolders(const std::string& path);

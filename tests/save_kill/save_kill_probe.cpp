@@ -20,8 +20,8 @@ constexpr char kGenerationKey[] = "generation";
 constexpr int kScoreStride = 1000;
 
 void Fill(int generation, OConfig& tree, SaveOptionValues& values, TScoresTable& table) {
-  values.level = generation % kDifficultyCount;
-  values.gameSpeed = generation % kGameSpeedCount;
+  values.level = generation % kLevelCount;
+  values.gameSpeed = generation % kSpeedSteps;
   values.gameKind = generation % kGameCount;
   values.autosave = generation % 2 == 1;
   values.playerName = "gen " + std::to_string(generation);
@@ -42,7 +42,7 @@ int Check(const std::string& path) {
   if (!ReadSaveFile(path, tree, values, table)) return -1;
   const int generation = tree.GetInt(kGenerationKey, -1);
   if (generation < 0 || values.playerName != "gen " + std::to_string(generation)) return -1;
-  if (values.level != generation % kDifficultyCount) return -1;
+  if (values.level != generation % kLevelCount) return -1;
   if (static_cast<int>(table.rows.size()) != kRows) return -1;
   for (const auto& [score, row] : table.rows) {
     if (score / kScoreStride != generation) return -1;
