@@ -218,7 +218,9 @@ bool CBetweenLevelsGame::Start(int columns, int rows, int colors, int popupDelay
                                double popupSpeed, int bonusSize, int timeLimit) {
   if (!HasScreen()) return false;
   RemoveAllPieces();
-  if (columns < 1 || rows < 1 || !m_map.Resize(columns, rows)) return false;
+  if (!BoardFitsArea(columns, rows, m_boardWidth, m_boardHeight) ||
+      !m_map.Resize(columns, rows))
+    return false;
   // A colour count outside the piece colours would leave cells without a piece
   // or divide by zero while dealing.
   m_colors = std::clamp(colors, 1, kColorCount);
@@ -238,9 +240,13 @@ bool CBetweenLevelsGame::Start(int columns, int rows, int colors, int popupDelay
   // Saved at once: a save or a demo snapshot taken during the intro must find
   // the score from before the bonus game, not one left by an earlier round.
   m_savedScore = g_global.m_score;
+  // A restart (a restored state, the end of a demo) begins a whole intro, and
+  // the picture of an outro cut short goes.
+  s_phaseTime = 0;
   m_introRunning = true;
   m_introClip->visible = true;
   m_outroRunning = false;
+  m_outroClip->visible = false;
   m_timeLeft = timeLimit;
   return true;
 }

@@ -66,8 +66,8 @@ class CBetweenLevelsGame : public CGameField {
 
   // Prepares a bonus game on a board of columns x rows with the given colours,
   // popup fade delay (ms), popup rise speed, bonus cluster size and time limit
-  // (ms) and starts its intro. False when the game has no screen or the grid
-  // cannot be made.
+  // (ms) and starts its intro, a full one even when a round was under way. False
+  // when the game has no screen or the board does not fit its rectangle.
   virtual bool Start(int columns, int rows, int colors, int popupDelay, double popupSpeed,
                      int bonusSize, int timeLimit);
 
@@ -109,8 +109,6 @@ class CBetweenLevelsGame : public CGameField {
   // The score from before the bonus game, which the Chaser saves while the bonus
   // game runs.
   int SavedScore() const { return m_savedScore; }
-  bool IntroRunning() const { return m_introRunning; }
-  bool OutroRunning() const { return m_outroRunning; }
 
   std::int32_t m_savedScore = 0;   // the running score from before the bonus game
   std::int32_t m_colors = 1;       // piece colours in use

@@ -183,6 +183,8 @@ constexpr double kPopupSpeed = 1.0;
 constexpr int kBonusSize = 5;
 constexpr int kRoundTime = 30000;
 constexpr int kPhaseTime = 3000;
+const BoardRows kPairsOnly = {"0011", "2233", "4455"};
+const BoardRows kSinglesOnly = {"0101", "1010", "0101"};
 
 class BonusGameTest : public BoardTest {
  protected:
@@ -201,7 +203,7 @@ class BonusGameTest : public BoardTest {
   // Frames until the board is dealt; the game time they took.
   int PassIntro() {
     int elapsed = 0;
-    while (bonus.IntroRunning() && elapsed < 2 * kPhaseTime) {
+    while (bonus.m_introRunning && elapsed < 2 * kPhaseTime) {
       Frame(bonus);
       elapsed += kTestFrame;
     }
@@ -229,6 +231,8 @@ TEST_F(BonusGameTest, StartNeedsAScreenAndABoard) {
   EXPECT_FALSE(unplaced.Start(10, 7, 4, kPopupDelay, kPopupSpeed, kBonusSize, kRoundTime));
   EXPECT_FALSE(Start(0, 7));
   EXPECT_FALSE(Start(10, -1));
+  // Cells narrower than the pieces can be drawn.
+  EXPECT_FALSE(Start(1000, 7));
   EXPECT_TRUE(Start(10, 7));
 }
 
@@ -236,7 +240,7 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   g_global.m_score = 120;
   SeedRand(7);
   ASSERT_TRUE(Start(10, 7));
-  EXPECT_TRUE(bonus.IntroRunning());
+  EXPECT_TRUE(bonus.m_introRunning);
   EXPECT_TRUE(bonus.m_introClip->visible);
   EXPECT_FALSE(bonus.m_outroClip->visible);
   EXPECT_TRUE(OnScreen(bonus.m_introClip));
@@ -246,11 +250,11 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   // The intro lasts a little over three seconds of frames; the board stays empty.
   for (int elapsed = 0; elapsed < kPhaseTime; elapsed += kTestFrame) {
     Frame(bonus);
-    ASSERT_TRUE(bonus.IntroRunning()) << elapsed;
+    ASSERT_TRUE(bonus.m_introRunning) << elapsed;
     ASSERT_EQ(bonus.GetPieceCount(), 0);
   }
   Frame(bonus);
-  EXPECT_FALSE(bonus.IntroRunning());
+  EXPECT_FALSE(bonus.m_introRunning);
   EXPECT_FALSE(bonus.m_introClip->visible);
   EXPECT_EQ(bonus.GetPieceCount(), 70);
   for (std::uint32_t cell = 0; cell < bonus.m_map.m_count; ++cell)
@@ -264,7 +268,7 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   EXPECT_EQ(Countdown(), 29);
 
   // Nobody plays: the time runs out with the pieces still there.
-  const int played = RunUntil([&] { return bonus.OutroRunning(); });
+  const int played = RunUntil([&] { return bonus.m_outroRunning; });
   // The first frame that takes the 29500 ms left below zero.
   EXPECT_EQ(played, 984 * kTestFrame);
   EXPECT_TRUE(bonus.m_outroClip->visible);
@@ -273,7 +277,7 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   EXPECT_EQ(Countdown(), 0);
   EXPECT_FALSE(bonus.IsFinished());
 
-  const int outro = RunUntil([&] { return !bonus.OutroRunning(); });
+  const int outro = RunUntil([&] { return !bonus.m_outroRunning; });
   EXPECT_GT(outro, kPhaseTime);
   EXPECT_LE(outro, kPhaseTime + kTestFrame);
   EXPECT_FALSE(bonus.m_outroClip->visible);
@@ -308,6 +312,25 @@ TEST_F(BonusGameTest, SavedScoreHoldsTheScoreFromBeforeTheBonusGameFromItsStart)
   PassIntro();
   EXPECT_EQ(bonus.SavedScore(), 340);
   EXPECT_EQ(g_global.m_score, 0);
+}
+
+TEST_F(BonusGameTest, AStartDuringARoundBeginsAWholeIntro) {
+  ASSERT_TRUE(Start(4, 3, 600));
+  for (int elapsed = 0; elapsed < 2400; elapsed += kTestFrame) Frame(bonus);
+  ASSERT_TRUE(bonus.m_introRunning);
+  // Restarted as a restored state would, during the intro...
+  ASSERT_TRUE(Start(4, 3, 600));
+  EXPECT_EQ(PassIntro(), kPhaseTime + kTestFrame);
+  // ...and during the outro, whose picture goes.
+  bonus.Lay(kPairsOnly);
+  ASSERT_GT(RunUntil([&] { return bonus.m_outroRunning; }), 0);
+  ASSERT_TRUE(bonus.m_outroClip->visible);
+  Frame(bonus);
+  ASSERT_TRUE(Start(4, 3, 600));
+  EXPECT_FALSE(bonus.m_outroClip->visible);
+  EXPECT_FALSE(bonus.m_outroRunning);
+  EXPECT_EQ(bonus.GetPieceCount(), 0);
+  EXPECT_EQ(PassIntro(), kPhaseTime + kTestFrame);
 }
 
 struct ClickCase {
@@ -368,7 +391,7 @@ TEST_F(BonusGameTest, ClicksAndHoverWaitWhileTheBoardIsBusyAndStopWithTheOutro) 
 
   bonus.m_timeLeft = 10;
   Frame(bonus);
-  ASSERT_TRUE(bonus.OutroRunning());
+  ASSERT_TRUE(bonus.m_outroRunning);
   EXPECT_EQ(bonus.Hover(3), 0);
   bonus.Click(3);
   EXPECT_EQ(g_global.m_score, 0);
@@ -385,7 +408,7 @@ TEST_F(BonusGameTest, ClearingTheBoardDoublesItsPointsAfterTheOutro) {
   bonus.Click(0);
   EXPECT_EQ(g_global.m_score, 24);
 
-  ASSERT_GT(RunUntil([&] { return bonus.OutroRunning(); }), 0);
+  ASSERT_GT(RunUntil([&] { return bonus.m_outroRunning; }), 0);
   EXPECT_EQ(bonus.GetPieceCount(), 0);
   EXPECT_EQ(g_global.m_score, 48);
   EXPECT_FALSE(bonus.m_outroClip->visible);
@@ -399,7 +422,7 @@ TEST_F(BonusGameTest, ClearingTheBoardDoublesItsPointsAfterTheOutro) {
   // Finished: nothing starts over while the popup fades.
   ASSERT_GT(RunUntil([&] { return bonus.IsFinished(); }), 0);
   EXPECT_FALSE(bonus.m_popups.IsShown());
-  EXPECT_FALSE(bonus.OutroRunning());
+  EXPECT_FALSE(bonus.m_outroRunning);
   EXPECT_FALSE(bonus.m_outroClip->visible);
   EXPECT_EQ(g_global.m_score, 148);
 }
@@ -419,7 +442,7 @@ TEST_P(BonusEarlyEnd, PlayEndsBeforeTheTimeOnlyWhenNotEvenAPairIsLeft) {
   PassIntro();
   bonus.Lay(c.board);
   if (c.demo) bonus.StartDemo();
-  const int played = RunUntil([&] { return bonus.OutroRunning(); });
+  const int played = RunUntil([&] { return bonus.m_outroRunning; });
   if (c.endsEarly) {
     EXPECT_EQ(played, kTestFrame);
     EXPECT_TRUE(bonus.m_map.m_exploding);
@@ -431,9 +454,6 @@ TEST_P(BonusEarlyEnd, PlayEndsBeforeTheTimeOnlyWhenNotEvenAPairIsLeft) {
   EXPECT_TRUE(bonus.m_outroClip->visible);
   EXPECT_EQ(g_global.m_score, 0);
 }
-
-const BoardRows kPairsOnly = {"0011", "2233", "4455"};
-const BoardRows kSinglesOnly = {"0101", "1010", "0101"};
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, BonusEarlyEnd,
@@ -449,7 +469,7 @@ TEST_F(BonusGameTest, CountdownOfANonPositiveTimeLimitShowsZeroAndEndsAtOnce) {
   EXPECT_EQ(Countdown(), 0);
   Frame(bonus);
   EXPECT_EQ(Countdown(), 0);
-  EXPECT_TRUE(bonus.OutroRunning());
+  EXPECT_TRUE(bonus.m_outroRunning);
   EXPECT_TRUE(bonus.m_outroClip->visible);
 }
 
@@ -461,7 +481,7 @@ TEST_F(BonusGameTest, CountdownOfAnOvershootingFrameShowsZero) {
   EXPECT_EQ(Countdown(), 0);
   Frame(bonus, 2500);
   EXPECT_EQ(Countdown(), 0);
-  EXPECT_TRUE(bonus.OutroRunning());
+  EXPECT_TRUE(bonus.m_outroRunning);
 }
 
 TEST_F(BonusGameTest, DemoPlaysTheRoundByItselfToTheEnd) {
