@@ -8,10 +8,11 @@
 #include <memory>
 #include <vector>
 
+// The popups' inline constructor needs the whole digit sprite class.
+#include "engine/clip_num.h"
 #include "games/game_field.h"
 #include "games/score_popups.h"
 
-class AClipNum;
 class OClip;
 
 // The colours of a board being dealt in blocks: -1 empty, row-major like the grid.

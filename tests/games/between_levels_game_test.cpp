@@ -463,6 +463,24 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyEndCase{"SinglesInTheDemoWaitForTheTime", kSinglesOnly, true, false}),
     [](const testing::TestParamInfo<EarlyEndCase>& info) { return info.param.name; });
 
+TEST_F(BonusGameTest, CountdownDigitsRollToRestWhileTheirSecondLasts) {
+  ASSERT_TRUE(Start(4, 3, 10000));
+  PassIntro();
+  bonus.Lay(kPairsOnly);
+  Frame(bonus);
+  ASSERT_EQ(Countdown(), 9);
+  for (int elapsed = 0; elapsed < 750; elapsed += kTestFrame) Frame(bonus);
+  ASSERT_EQ(Countdown(), 9);
+  const OClip* units = bonus.m_timerDisplay->digits.back()->CurrentSequence();
+  ASSERT_NE(units, nullptr);
+  EXPECT_EQ(units->currentFrame, units->frameCount - 1);
+  // The next second starts the roll again.
+  for (int elapsed = 0; elapsed < 300; elapsed += kTestFrame) Frame(bonus);
+  ASSERT_EQ(Countdown(), 8);
+  units = bonus.m_timerDisplay->digits.back()->CurrentSequence();
+  EXPECT_LT(units->currentFrame, units->frameCount - 1);
+}
+
 TEST_F(BonusGameTest, CountdownOfANonPositiveTimeLimitShowsZeroAndEndsAtOnce) {
   ASSERT_TRUE(Start(4, 3, -5000));
   PassIntro();
