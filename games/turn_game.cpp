@@ -9,6 +9,7 @@
 #include "engine/config.h"
 #include "engine/screen.h"
 #include "games/global.h"
+#include "games/score_hint.h"
 
 int CTurnGame::s_computerTime = 0;
 int CTurnGame::s_demoTime = 0;
@@ -17,13 +18,6 @@ namespace {
 
 constexpr int kMissingValue = -1;
 constexpr int kFirstSeries = 2;
-
-// The computer's score display.
-constexpr int kScoreDigits = 7;
-constexpr double kScoreX = 633.0;
-constexpr double kScoreY = 276.0;
-constexpr int kScoreSpacing = 4;
-constexpr int kScoreDepth = -100;
 
 // The turn message sprite as it is made, and where its first new text puts it.
 constexpr int kTurnTextColor = 0xFFE908;
@@ -58,19 +52,17 @@ void StopClip(OClip* clip) { clip->vx = clip->vy = clip->vz = 0; }
 CTurnGame::~CTurnGame() { m_compScoreDisplay.reset(); }
 
 bool CTurnGame::NewGame(int columns, int rows) {
+  // The base makes the cell pictures afresh, for the size of this board.
+  CGameField::NewGame(columns, rows);
   if (!HasScreen()) return false;
   RemoveAllPieces();
-  const double oldCellSize = m_map.m_cellSize;
   if (!m_map.Resize(columns, rows)) return false;
   if (!m_turnText) MakeTurnText(false);
   if (m_turnText) m_engine->SetClipVisible(m_turnText, true);
   m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
-  // Pictures made for another cell size would not fit the new board.
-  if (m_map.m_cellSize != oldCellSize) m_bitmapsReady = false;
   // The old display's digits leave the screen before the new ones arrive.
   m_compScoreDisplay.reset();
-  m_compScoreDisplay = std::make_unique<AClipNum>(m_engine, kDigitClipFile, 0, kScoreDigits,
-                                                  kScoreX, kScoreY, kScoreSpacing, kScoreDepth);
+  m_compScoreDisplay = MakeScoreHintDisplay(m_engine);
   return true;
 }
 
@@ -308,9 +300,7 @@ bool CTurnGame::LoadState(OConfig& state) {
   m_curentSeries = current;
   m_whoseTurn = whoseTurn;
   m_compScores = compScores;
-  if (!m_compScoreDisplay)
-    m_compScoreDisplay = std::make_unique<AClipNum>(m_engine, kDigitClipFile, 0, kScoreDigits,
-                                                    kScoreX, kScoreY, kScoreSpacing, kScoreDepth);
+  if (!m_compScoreDisplay) m_compScoreDisplay = MakeScoreHintDisplay(m_engine);
   m_compScoreDisplay->SetValue(m_compScores, false);
   if (!m_turnText) MakeTurnText(true);
   if (m_turnText) m_engine->SetClipVisible(m_turnText, true);

@@ -24,8 +24,6 @@ inline constexpr int kDuelLost = 1;
 inline constexpr int kDuelWon = 2;
 // Game time between two decisions of the computer (or of the demo for the player).
 inline constexpr int kDuelDecisionMilliseconds = 1000;
-// The digit clip file of the computer's score display.
-inline constexpr char kDigitClipFile[] = "clp/num.clp";
 
 class CTurnGame : public CGameField {
  public:
@@ -68,6 +66,7 @@ class CTurnGame : public CGameField {
   int m_curentSeries = 2;  // smallest cluster size allowed for the next move
   int m_whoseTurn = kPlayerTurn;
   int m_compScores = 0;
+  // Shows m_compScores where Creator and Destructor show their hint.
   std::unique_ptr<AClipNum> m_compScoreDisplay;
   std::vector<int> m_candidates;  // cells whose cluster has m_curentSeries pieces
   CAI_ m_ai;

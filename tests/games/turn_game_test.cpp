@@ -1,7 +1,6 @@
 #include "games/turn_game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <tuple>
@@ -11,7 +10,8 @@
 #include "engine/clip_text.h"
 #include "engine/config.h"
 #include "engine/random.h"
-#include "tests/games/board_fixture.h"
+#include "tests/games/laid_game.h"
+#include "tests/games/replay.h"
 #include "tests/support/fake_text_renderer.h"
 #include "tests/support/game_data.h"
 
@@ -22,30 +22,13 @@ constexpr int kAbsent = 999;
 constexpr int kFramesToDecision = kDuelDecisionMilliseconds / kTestFrame + 1;
 constexpr int kTurnColor = 0xFFE908;
 
-// A Duel whose board can be laid by hand, recording every move it scores.
-class TestDuel : public CTurnGame {
+// A Duel that records every move it scores.
+class RecordingDuel : public CTurnGame {
  public:
   struct Move {
     int side;
     int points;
   };
-
-  // A new game holding exactly the given pieces, idle, with the side on turn
-  // and the range given.
-  void Lay(const BoardRows& rows, int whoseTurn = kPlayerTurn, int current = 2, int series = 2) {
-    ASSERT_TRUE(NewGame(static_cast<int>(rows.front().size()), static_cast<int>(rows.size())));
-    NewLevel();
-    RemoveAllPieces();
-    for (std::uint32_t cell = 0; cell < m_map.m_count; ++cell) {
-      const int color = ColorOfChar(rows[cell / m_map.m_width][cell % m_map.m_width]);
-      if (color >= 0) PlaceNewPiece(color, cell);
-    }
-    m_whoseTurn = whoseTurn;
-    m_curentSeries = current;
-    m_series = series;
-    s_computerTime = 0;
-    s_demoTime = 0;
-  }
 
   void Click(int cell) override {
     const int side = m_whoseTurn;
@@ -58,39 +41,29 @@ class TestDuel : public CTurnGame {
   std::vector<Move> moves;
 };
 
-// The number the digits of a display show.
-int Shown(const AClipNum& display) {
-  int value = 0;
-  for (const OClip* digit : display.digits) value = value * 10 + digit->currentSequence;
-  return value;
-}
-
-// The game's pictures are opened by names relative to the game folder.
-class InGameFolder {
- public:
-  InGameFolder() {
-    char* here = getcwd(nullptr, 0);
-    previous_ = here ? here : ".";
-    std::free(here);
-    EXPECT_EQ(chdir(GameFolder().c_str()), 0) << GameFolder();
-  }
-  ~InGameFolder() { EXPECT_EQ(chdir(previous_.c_str()), 0); }
-  InGameFolder(const InGameFolder&) = delete;
-  InGameFolder& operator=(const InGameFolder&) = delete;
-
- private:
-  std::string previous_;
-};
-
-class DuelTest : public BoardTest {
+class DuelTest : public GameTest<RecordingDuel> {
  protected:
   DuelTest() {
     CTurnGame::s_computerTime = 0;
     CTurnGame::s_demoTime = 0;
-    InitGame(duel);
   }
 
-  // The words the turn sprite drew last, joined by single blanks.
+  // A new game holding exactly the given pieces, idle, as a new level leaves
+  // it but with the side on turn and the range given.
+  void Lay(const BoardRows& rows, int whoseTurn = kPlayerTurn, int current = 2, int series = 2) {
+    play.Lay(rows);
+    g_global.m_score = 0;
+    play.m_compScores = 0;
+    play.m_turnMessage.clear();
+    play.m_whoseTurn = whoseTurn;
+    play.m_curentSeries = current;
+    play.m_series = series;
+    play.moves.clear();
+    CTurnGame::s_computerTime = 0;
+    CTurnGame::s_demoTime = 0;
+  }
+
+  // The words the turn sprite drew, joined by single blanks.
   std::string DrawnTurnWords() const {
     std::string words;
     for (const auto& call : text.calls) {
@@ -108,27 +81,28 @@ class DuelTest : public BoardTest {
     return state;
   }
 
-  int RunFrames(CGameField& field, int frames) {
+  void RunFrames(CGameField& field, int frames) {
     for (int i = 0; i < frames; ++i) Frame(field);
-    return frames;
   }
+  void RunFrames(int frames) { RunFrames(play, frames); }
 
-  InGameFolder folder;
   FakeTextRenderer text;
   ScopedTextRenderer scopedText{&text};
-  TestDuel duel;
+  RecordingDuel& duel = play;
 };
 
 TEST_F(DuelTest, NewGameShowsThePlayersTurnWithTheRangeTwoToTwo) {
   SeedRand(4);
   ASSERT_TRUE(duel.NewGame(10, 10));
+  ShowEveryPanel();
   duel.NewLevel();
+  EXPECT_EQ(VisiblePanels(), (std::array<bool, 4>{false, false, true, false}));
   EXPECT_EQ(duel.m_whoseTurn, kPlayerTurn);
   EXPECT_EQ(duel.m_curentSeries, 2);
   EXPECT_EQ(duel.m_series, 2);
   EXPECT_EQ(g_global.m_score, 0);
   ASSERT_NE(duel.m_compScoreDisplay, nullptr);
-  EXPECT_EQ(Shown(*duel.m_compScoreDisplay), 0);
+  EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), 0);
   EXPECT_EQ(duel.m_compScoreDisplay->digits.size(), 7u);
   EXPECT_DOUBLE_EQ(duel.m_compScoreDisplay->x, 633.0);
   EXPECT_DOUBLE_EQ(duel.m_compScoreDisplay->y, 276.0);
@@ -191,7 +165,7 @@ TEST_F(DuelTest, TurnsPassAndTheRangeGrowsAsTheRulesSay) {
   };
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.name);
-    duel.Lay(c.board, c.side, c.current, c.series);
+    Lay(c.board, c.side, c.current, c.series);
     duel.Click(c.cell);
     ASSERT_GT(RunUntilIdle(duel), 0);
     EXPECT_EQ(duel.m_whoseTurn, c.sideAfter);
@@ -199,12 +173,12 @@ TEST_F(DuelTest, TurnsPassAndTheRangeGrowsAsTheRulesSay) {
     EXPECT_EQ(duel.m_series, c.seriesAfter);
     EXPECT_EQ(g_global.m_score, c.playerPoints);
     EXPECT_EQ(duel.m_compScores, c.computerPoints);
-    EXPECT_EQ(Shown(*duel.m_compScoreDisplay), c.computerPoints);
+    EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), c.computerPoints);
   }
 }
 
 TEST_F(DuelTest, RefusedClusterStaysHighlightedAndTheBoardStill) {
-  duel.Lay({"00012", "34512"});
+  Lay({"00012", "34512"});
   duel.Click(0);
   EXPECT_FALSE(duel.m_map.m_exploding);
   EXPECT_EQ(MarkText(duel.m_map, [](const CPiece& p) { return p.m_selected; }),
@@ -214,16 +188,16 @@ TEST_F(DuelTest, RefusedClusterStaysHighlightedAndTheBoardStill) {
 }
 
 TEST_F(DuelTest, ComputerMoveOfFourScoresTwentyOneOnItsDisplay) {
-  duel.Lay({"00001", "23452"}, kComputerTurn, 4, 4);
+  Lay({"00001", "23452"}, kComputerTurn, 4, 4);
   duel.Click(0);
   EXPECT_EQ(duel.m_compScores, 21);
-  EXPECT_EQ(Shown(*duel.m_compScoreDisplay), 21);
+  EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), 21);
   EXPECT_EQ(g_global.m_score, 0);
   EXPECT_EQ(duel.m_curentSeries, 5);
 }
 
 TEST_F(DuelTest, HoverHighlightsOnlyWhatTheSideOnTurnMayTake) {
-  duel.Lay(kPairAndThree, kPlayerTurn, 2, 2);
+  Lay(kPairAndThree, kPlayerTurn, 2, 2);
   EXPECT_EQ(duel.Hover(2), 3);  // too large at [2,2]: not left highlighted
   EXPECT_FALSE(duel.m_map.m_selectionShown);
   EXPECT_EQ(duel.Hover(0), 2);
@@ -237,7 +211,7 @@ TEST_F(DuelTest, HoverHighlightsOnlyWhatTheSideOnTurnMayTake) {
 TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   // Three pairs on the top row over singles: the player takes one, the
   // computer one of the two left, and the player's next range is [2, 3].
-  duel.Lay({"0011223", "4545454"});
+  Lay({"0011223", "4545454"});
   Frame(duel);
   EXPECT_EQ(duel.m_turnMessage, "Your turn, 2 - 2 squares ");
   duel.Click(0);
@@ -249,7 +223,7 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   EXPECT_EQ(duel.m_turnMessage, "Computer's turn, 2 - 2 squares ");
   EXPECT_EQ(DrawnTurnWords(), "Computer's turn, 2 - 2 squares");
 
-  RunFrames(duel, kFramesToDecision);
+  RunFrames(kFramesToDecision);
   ASSERT_EQ(duel.moves.size(), 2u);
   EXPECT_EQ(duel.moves[1].side, kComputerTurn);
   EXPECT_EQ(duel.moves[1].points, 2);
@@ -260,8 +234,8 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
 }
 
 TEST_F(DuelTest, ComputerDecidesOnceMoreThanASecondOfGameTimeHasGathered) {
-  duel.Lay(kPairs, kComputerTurn, 2, 2);
-  RunFrames(duel, kFramesToDecision - 1);
+  Lay(kPairs, kComputerTurn, 2, 2);
+  RunFrames(kFramesToDecision - 1);
   EXPECT_TRUE(duel.moves.empty());
   Frame(duel);
   ASSERT_EQ(duel.moves.size(), 1u);
@@ -270,23 +244,23 @@ TEST_F(DuelTest, ComputerDecidesOnceMoreThanASecondOfGameTimeHasGathered) {
 }
 
 TEST_F(DuelTest, WithoutAClusterOfTheLowerBoundItRisesEachSecond) {
-  duel.Lay({"00012", "34534"}, kComputerTurn, 2, 3);
-  RunFrames(duel, kFramesToDecision);
+  Lay({"00012", "34534"}, kComputerTurn, 2, 3);
+  RunFrames(kFramesToDecision);
   EXPECT_TRUE(duel.moves.empty());
   EXPECT_EQ(duel.m_curentSeries, 3);
   Frame(duel);
   EXPECT_EQ(duel.m_turnMessage, "Computer's turn, 3 - 3 squares ");
-  RunFrames(duel, kFramesToDecision - 1);
+  RunFrames(kFramesToDecision - 1);
   ASSERT_EQ(duel.moves.size(), 1u);
   EXPECT_EQ(duel.m_compScores, 9);
 }
 
 TEST_F(DuelTest, PlayersSideMovesByItselfOnlyInDemoPlay) {
-  duel.Lay(kPairs);
-  RunFrames(duel, 3 * kFramesToDecision);
+  Lay(kPairs);
+  RunFrames(3 * kFramesToDecision);
   EXPECT_TRUE(duel.moves.empty());
   duel.StartDemo();
-  RunFrames(duel, kFramesToDecision);
+  RunFrames(kFramesToDecision);
   ASSERT_EQ(duel.moves.size(), 1u);
   EXPECT_EQ(duel.moves[0].side, kPlayerTurn);
   EXPECT_EQ(g_global.m_score, 2);
@@ -306,7 +280,7 @@ TEST_F(DuelTest, WinnerTakesAllAndATieGoesToThePlayer) {
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.player << " : " << c.computer);
-    duel.Lay({"0101", "1010"}, kComputerTurn, 2, 3);
+    Lay({"0101", "1010"}, kComputerTurn, 2, 3);
     g_global.m_score = c.player;
     duel.m_compScores = c.computer;
     duel.m_compScoreDisplay->SetValue(c.computer, false);
@@ -314,7 +288,7 @@ TEST_F(DuelTest, WinnerTakesAllAndATieGoesToThePlayer) {
     EXPECT_TRUE(duel.m_gameOver);
     EXPECT_EQ(g_global.m_score, c.playerAfter);
     EXPECT_EQ(duel.m_compScores, c.computerAfter);
-    EXPECT_EQ(Shown(*duel.m_compScoreDisplay), c.computerAfter);
+    EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), c.computerAfter);
     EXPECT_EQ(duel.GetResult(), c.result);
     EXPECT_EQ(duel.m_turnMessage, "");
     // The game screen has seen the end; the next update clears the flag and
@@ -326,14 +300,14 @@ TEST_F(DuelTest, WinnerTakesAllAndATieGoesToThePlayer) {
 }
 
 TEST_F(DuelTest, BoardWithOnlyClustersAboveTheRangeEndsAtOnceAndKeepsThem) {
-  duel.Lay({"00012", "33345"}, kPlayerTurn, 2, 2);
+  Lay({"00012", "33345"}, kPlayerTurn, 2, 2);
   Frame(duel);
   EXPECT_TRUE(duel.m_gameOver);
   EXPECT_EQ(GridText(duel.m_map), (BoardRows{"00012", "33345"}));
 }
 
 TEST_F(DuelTest, StateKeysKeepTheirSpelling) {
-  duel.Lay(kPairAndThree, kComputerTurn, 3, 4);
+  Lay(kPairAndThree, kComputerTurn, 3, 4);
   duel.m_compScores = 17;
   g_global.m_score = 5;
   OConfig state = Saved(duel);
@@ -347,14 +321,14 @@ TEST_F(DuelTest, StateKeysKeepTheirSpelling) {
 }
 
 TEST_F(DuelTest, PlayerMidTurnComesBackFromItsState) {
-  duel.Lay(kPairAndThree, kPlayerTurn, 2, 3);
+  Lay(kPairAndThree, kPlayerTurn, 2, 3);
   duel.m_compScores = 12;
   duel.Click(0);
   ASSERT_GT(RunUntilIdle(duel), 0);
   ASSERT_EQ(duel.m_curentSeries, 3);
   OConfig state = Saved(duel);
 
-  TestDuel restored;
+  RecordingDuel restored;
   InitGame(restored);
   ASSERT_TRUE(restored.LoadState(state));
   EXPECT_EQ(restored.m_whoseTurn, kPlayerTurn);
@@ -364,7 +338,7 @@ TEST_F(DuelTest, PlayerMidTurnComesBackFromItsState) {
   EXPECT_EQ(g_global.m_score, 2);
   EXPECT_EQ(GridText(restored.m_map), GridText(duel.m_map));
   ASSERT_NE(restored.m_compScoreDisplay, nullptr);
-  EXPECT_EQ(Shown(*restored.m_compScoreDisplay), 12);
+  EXPECT_EQ(ShownValue(*restored.m_compScoreDisplay), 12);
   // The sprite a load makes has its own look and place until its first text.
   ASSERT_NE(restored.m_turnText, nullptr);
   EXPECT_DOUBLE_EQ(restored.m_turnText->x, 50.0);
@@ -383,27 +357,27 @@ TEST_F(DuelTest, PlayerMidTurnComesBackFromItsState) {
 }
 
 TEST_F(DuelTest, ComputerMidTurnComesBackFromItsStateAndPlaysOn) {
-  duel.Lay(kPairAndThree, kComputerTurn, 2, 3);
+  Lay(kPairAndThree, kComputerTurn, 2, 3);
   duel.Click(0);
   ASSERT_GT(RunUntilIdle(duel), 0);
   ASSERT_EQ(duel.m_whoseTurn, kComputerTurn);
   OConfig state = Saved(duel);
 
-  TestDuel restored;
+  RecordingDuel restored;
   InitGame(restored);
   ASSERT_TRUE(restored.LoadState(state));
   EXPECT_EQ(restored.m_whoseTurn, kComputerTurn);
   EXPECT_EQ(restored.m_curentSeries, 3);
-  EXPECT_EQ(Shown(*restored.m_compScoreDisplay), 2);
+  EXPECT_EQ(ShownValue(*restored.m_compScoreDisplay), 2);
   CTurnGame::s_computerTime = 0;
   RunFrames(restored, kFramesToDecision);
   ASSERT_EQ(restored.moves.size(), 1u);
   EXPECT_EQ(restored.m_compScores, 11);
-  EXPECT_EQ(Shown(*restored.m_compScoreDisplay), 11);
+  EXPECT_EQ(ShownValue(*restored.m_compScoreDisplay), 11);
 }
 
 TEST_F(DuelTest, StateWithoutTheComputersScoreLoadsItAsZero) {
-  duel.Lay(kPairs, kComputerTurn, 2, 2);
+  Lay(kPairs, kComputerTurn, 2, 2);
   OConfig state = Saved(duel);
   std::string textState = state.SaveToString();
   const std::size_t at = textState.find("m_compScores");
@@ -413,18 +387,18 @@ TEST_F(DuelTest, StateWithoutTheComputersScoreLoadsItAsZero) {
   trimmed.LoadFromString(textState);
   ASSERT_EQ(trimmed.GetInt("m_compScores", kAbsent), kAbsent);
 
-  TestDuel restored;
+  RecordingDuel restored;
   InitGame(restored);
   restored.m_compScores = 40;
   ASSERT_TRUE(restored.LoadState(trimmed));
   EXPECT_EQ(restored.m_compScores, 0);
-  EXPECT_EQ(Shown(*restored.m_compScoreDisplay), 0);
+  EXPECT_EQ(ShownValue(*restored.m_compScoreDisplay), 0);
 }
 
 TEST_F(DuelTest, DamagedStateIsRefusedWholeAndTheGameLeftAsItWas) {
-  duel.Lay(kPairs, kComputerTurn, 2, 2);
+  Lay(kPairs, kComputerTurn, 2, 2);
   const std::string good = Saved(duel).SaveToString();
-  duel.Lay(kPairAndThree, kPlayerTurn, 3, 4);
+  Lay(kPairAndThree, kPlayerTurn, 3, 4);
   duel.m_compScores = 7;
   duel.m_compScoreDisplay->SetValue(7, false);
   g_global.m_score = 3;
@@ -451,7 +425,7 @@ TEST_F(DuelTest, DamagedStateIsRefusedWholeAndTheGameLeftAsItWas) {
     EXPECT_EQ(duel.m_compScores, 7);
     EXPECT_EQ(g_global.m_score, 3);
     EXPECT_EQ(duel.m_compScoreDisplay.get(), display);
-    EXPECT_EQ(Shown(*duel.m_compScoreDisplay), 7);
+    EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), 7);
     EXPECT_EQ(duel.m_turnText, sprite);
     EXPECT_EQ(ClipsOnScreen(), clips);
   }
@@ -474,7 +448,7 @@ TEST_F(DuelTest, NewGameReplacesTheComputersScoreDisplay) {
 }
 
 TEST_F(DuelTest, ClearTakesDisplayAndTextOffTheScreenAndKeepsTheMessage) {
-  duel.Lay(kPairs);
+  Lay(kPairs);
   Frame(duel);
   duel.Clear();
   EXPECT_EQ(duel.m_compScoreDisplay, nullptr);
@@ -565,7 +539,7 @@ TEST_F(DuelTest, SeededDemoGameAgainstTheComputerPlaysToItsEnd) {
     EXPECT_EQ(g_global.m_score, player < computer ? 0 : total);
     EXPECT_EQ(duel.m_compScores, player < computer ? total : 0);
     EXPECT_EQ(duel.GetResult(), player < computer ? kDuelLost : kDuelWon);
-    EXPECT_EQ(Shown(*duel.m_compScoreDisplay), duel.m_compScores);
+    EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), duel.m_compScores);
     EXPECT_EQ(duel.m_turnMessage, "");
     // What is left is single pieces and clusters larger than the range.
     for (std::uint32_t cell = 0; cell < duel.m_map.m_count; ++cell) {
@@ -575,6 +549,22 @@ TEST_F(DuelTest, SeededDemoGameAgainstTheComputerPlaysToItsEnd) {
     ExpectPiecesAtRest(duel);
     EXPECT_EQ(ClipsOnScreen(), static_cast<std::size_t>(duel.GetPieceCount()) + 7 + 1);
   }
+}
+
+TEST_F(DuelTest, ReplayOfTurnsEndsInTheCheckedInState) {
+  SeedRand(7);
+  ASSERT_TRUE(duel.NewGame(10, 10));
+  duel.NewLevel();
+  const ReplayResult result =
+      PlayReplay(duel,
+                 // The player's pair, the computer's answer a second later, then
+                 // the player at [2, 3]: a four is refused, a pair taken, and
+                 // with a three left the turn stays with the player.
+                 "hover 5, click 5, idle, frames 35, idle, frames 1, click 61, click 70, idle,"
+                 " frames 35, idle, frames 35, idle",
+                 [&] { Frame(duel); });
+  ASSERT_TRUE(result.ok) << result.error;
+  ExpectMatchesReplayFile("duel_turns", result.state);
 }
 
 }  // namespace
