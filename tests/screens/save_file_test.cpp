@@ -16,7 +16,14 @@
 #include "engine/config.h"
 #include "engine/settings.h"
 #include "games/game_field.h"
+#include "engine/controls.h"
+#include "engine/window.h"
+#include "screens/image_lists.h"
+#include "screens/main_window.h"
+#include "screens/my_game.h"
 #include "screens/scores_table.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/game_data.h"
 
 namespace {
 
@@ -407,6 +414,263 @@ TEST(SaveSnapshot, ReadingStopsAtTheFirstValueThatCannotBeRead) {
   EXPECT_FALSE(v.autosave);
   EXPECT_EQ(v.level, 2);
   EXPECT_EQ(v.score, 5);
+}
+
+}  // namespace
+
+// --- The save file through the game screen: a fresh screen per run ---
+
+namespace {
+
+// The state keys a game writes, as text, to compare two boards.
+std::string StateText(CGameField& game) {
+  OConfig state;
+  game.SaveState(state);
+  return state.SaveToString();
+}
+
+// A cell of a cluster of two or more on the game's board, or -1.
+int ClusterCell(const CGameField& game) {
+  const CGameMap& map = game.m_map;
+  for (std::uint32_t cell = 0; cell < map.m_count; ++cell) {
+    const CPiece* piece = map.At(cell);
+    if (piece == nullptr || piece->m_color < 0 || piece->m_color >= kColorCount) continue;
+    const std::uint32_t right = cell + 1;
+    const std::uint32_t below = cell + map.m_width;
+    const bool rightSame = (cell + 1) % map.m_width != 0 && map.At(right) != nullptr &&
+                           map.At(right)->m_color == piece->m_color;
+    const bool belowSame =
+        below < map.m_count && map.At(below) != nullptr && map.At(below)->m_color == piece->m_color;
+    if (rightSame || belowSame) return static_cast<int>(cell);
+  }
+  return -1;
+}
+
+class SavedGameScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plk_screen_save_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    home = pattern;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ASSERT_TRUE(g_global.Load());
+    LoadBackgrounds();
+    LoadButtons();
+    LoadPictures();
+    g_newGameNeeded = false;
+  }
+  void TearDown() override {
+    FreePictures();
+    FreeButtons();
+    FreeBackgrounds();
+    unsetenv("XDG_DATA_HOME");
+    fs::remove_all(home);
+  }
+
+  // One run of the program's game screen: constructed (first load and save)
+  // and initialised (second load: new or restored game).
+  std::unique_ptr<AMyGame> StartScreen() {
+    g_global.m_score = 0;  // a new run starts with fresh settings
+    auto screen = std::make_unique<AMyGame>(&window, 0, 0, kGameWidth, kGameHeight);
+    screen->Init();
+    return screen;
+  }
+
+  // A game of the given index dealt afresh, as the game selection does.
+  static void Choose(AMyGame& screen, int index) {
+    screen.pendingKind = index;
+    screen.NewGame();
+    ASSERT_EQ(screen.IndexOf(screen.currentGame), index);
+  }
+
+  // Frames until the board has settled.
+  static void Settle(AMyGame& screen) {
+    for (int frame = 0; frame < 400; ++frame) {
+      screen.Tick(kFrameMilliseconds);
+      if (!screen.currentGame->m_map.m_exploding && !screen.currentGame->m_map.m_moving) return;
+    }
+  }
+
+  std::string SavePath() const { return (home / "plinkora" / "plnkgame.dat").string(); }
+
+  FakePlatform platform;
+  InGameFolder inGameFolder;
+  OWindow window;
+  fs::path home;
+};
+
+TEST_F(SavedGameScreen, FirstRunWritesTheResetOptionsAndStartsACreatorGame) {
+  auto screen = StartScreen();
+  EXPECT_TRUE(fs::exists(SavePath())) << "the folder is made and the file written";
+  EXPECT_FALSE(fs::exists(SavePath() + ".bad")) << "no file: nothing to keep";
+  EXPECT_TRUE(screen->sound);
+  EXPECT_FALSE(screen->autosave);
+  EXPECT_EQ(screen->level, 0);
+  EXPECT_EQ(screen->gameSpeed, 2);
+  EXPECT_EQ(screen->gameKind, kGameCreator);
+  EXPECT_EQ(screen->currentGame, screen->creatorGame.get());
+  EXPECT_TRUE(screen->scoresTable.rows.empty());
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable table;
+  EXPECT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << "the second load found it readable";
+}
+
+TEST_F(SavedGameScreen, EachGameComesBackWithItsBoardAndScoreInAFreshScreen) {
+  for (int index = 0; index < kGameCount; ++index) {
+    std::string board;
+    int score = 0;
+    {
+      auto screen = StartScreen();
+      screen->autosave = true;
+      Choose(*screen, index);
+      Settle(*screen);
+      const int cell = ClusterCell(*screen->currentGame);
+      if (cell >= 0) screen->currentGame->Click(cell);
+      Settle(*screen);
+      // A score of its own per game, whatever the click earned.
+      g_global.m_score += 100 * (index + 1);
+      screen->score = g_global.m_score;
+      board = StateText(*screen->currentGame);
+      score = screen->score;
+      screen->SaveOptions();  // as at the end of the program
+    }
+    auto again = StartScreen();
+    EXPECT_EQ(again->IndexOf(again->currentGame), index) << "game " << index;
+    EXPECT_EQ(again->gameKind, index);
+    Settle(*again);
+    EXPECT_TRUE(StateText(*again->currentGame) == board) << "game " << index << " board differs";
+    EXPECT_EQ(again->score, score) << "game " << index;
+    EXPECT_FALSE(g_newGameNeeded) << "game " << index;
+    ASSERT_NE(again->kindBoxes[index], nullptr);
+    EXPECT_TRUE(again->kindBoxes[index]->ticked) << "game " << index;
+    for (int other = 0; other < kGameCount; ++other) {
+      if (other != index && again->kindBoxes[other] != nullptr) {
+        EXPECT_FALSE(again->kindBoxes[other]->ticked) << "game " << index << " box " << other;
+      }
+    }
+  }
+}
+
+TEST_F(SavedGameScreen, OptionsAndScoresSurviveARestart) {
+  {
+    auto screen = StartScreen();
+    screen->sound = false;
+    screen->level = 2;
+    screen->gameSpeed = 4;
+    screen->playerName = "Ann";
+    screen->scoresTable.AddLine("14-12-126\tAnn\t2\t1250");
+    screen->SaveOptions();
+  }
+  auto again = StartScreen();
+  EXPECT_FALSE(again->sound);
+  EXPECT_EQ(again->level, 2);
+  EXPECT_EQ(again->gameSpeed, 4);
+  EXPECT_EQ(again->playerName, "Ann");
+  ASSERT_EQ(again->scoresTable.rows.size(), 1u);
+  EXPECT_EQ(again->scoresTable.rows.begin()->first, 1250);
+  EXPECT_EQ(again->scoresTable.rows.begin()->second.name, "Ann");
+}
+
+TEST_F(SavedGameScreen, WithAutosaveOffTheSavedBoardIsIgnored) {
+  {
+    auto screen = StartScreen();
+    Choose(*screen, kGameDestructor);
+    screen->autosave = false;
+    screen->SaveOptions();
+  }
+  const std::string saved = [&] {
+    OConfig tree;
+    std::string text;
+    EXPECT_TRUE(LoadEncryptedFile(SavePath(), text, kSaveFileKey, kCipherKeyLength));
+    return text;
+  }();
+  EXPECT_NE(saved.find("gamekind=3"), std::string::npos);
+  auto again = StartScreen();
+  EXPECT_EQ(again->currentGame, again->destructorGame.get()) << "a new game of GameKind";
+  EXPECT_EQ(again->score, 0);
+}
+
+TEST_F(SavedGameScreen, PendingNewGameSelectsTheSavedGameWithoutRestoringIt) {
+  {
+    auto screen = StartScreen();
+    screen->autosave = true;
+    Choose(*screen, kGameDuel);
+    g_newGameNeeded = true;
+    screen->SaveOptions();
+  }
+  g_newGameNeeded = false;
+  auto again = StartScreen();
+  EXPECT_EQ(again->currentGame, again->duelGame.get());
+  EXPECT_TRUE(g_newGameNeeded) << "the first tick starts it afresh";
+}
+
+TEST_F(SavedGameScreen, SavedStatesThatCannotBeTrustedStartANewGame) {
+  struct Case {
+    const char* what;
+    const char* gameKey;
+    const char* stateKeys;
+    int index;
+  };
+  const Case cases[] = {
+      {"a board the game refuses", "gamekind=3\n", "width=9999\nheight=9999\nsize=1\n",
+       kGameDestructor},
+      {"no board at all", "gamekind=2\n", "", kGameFighter},
+      {"gamekind beyond the games", "gamekind=9\n", "", kGameCreator},
+      {"negative gamekind", "gamekind=-1\n", "", kGameCreator},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("Game.Options.Autosave=1\n") + c.gameKey + c.stateKeys;
+    fs::create_directories(home / "plinkora");
+    ASSERT_TRUE(SaveEncryptedFile(SavePath(), text, kSaveFileKey, kCipherKeyLength));
+    g_newGameNeeded = false;
+    auto screen = StartScreen();
+    EXPECT_EQ(screen->IndexOf(screen->currentGame), c.index) << c.what;
+    EXPECT_EQ(screen->gameKind, c.index) << c.what;
+    EXPECT_TRUE(g_newGameNeeded) << c.what;
+    screen->Tick(kFrameMilliseconds);
+    EXPECT_FALSE(g_newGameNeeded) << c.what << ": the first tick dealt it";
+    EXPECT_GT(screen->currentGame->GetPieceCount(), 0) << c.what;
+  }
+}
+
+TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
+  fs::create_directories(home / "plinkora");
+  WriteBytes(SavePath(), "not a save file at all");
+  auto screen = StartScreen();
+  EXPECT_EQ(ReadBytes(SavePath() + ".bad"), "not a save file at all");
+  EXPECT_TRUE(screen->sound);
+  EXPECT_EQ(screen->gameSpeed, 2);
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable table;
+  ASSERT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << "replaced at once";
+  EXPECT_TRUE(values.sound);
+  EXPECT_EQ(values.gameSpeed, 2);
+}
+
+TEST_F(SavedGameScreen, DemoPlayGivesBackTheBoardOptionsAndScoreBeforeIt) {
+  auto screen = StartScreen();
+  Choose(*screen, kGameCreator);
+  Settle(*screen);
+  const int cell = ClusterCell(*screen->currentGame);
+  if (cell >= 0) screen->currentGame->Click(cell);
+  Settle(*screen);
+  screen->score = g_global.m_score;
+  screen->startup = false;
+  screen->Pause();
+  const std::string board = StateText(*screen->currentGame);
+  const int score = screen->score;
+  screen->StartDemo();
+  EXPECT_FALSE(screen->paused);
+  EXPECT_TRUE(screen->snapshotValid);
+  for (int frame = 0; frame < 50; ++frame) screen->Tick(kFrameMilliseconds);
+  screen->StopDemo();
+  EXPECT_FALSE(screen->paused);
+  Settle(*screen);
+  EXPECT_TRUE(StateText(*screen->currentGame) == board) << "board differs";
+  EXPECT_EQ(screen->score, score);
+  EXPECT_EQ(screen->currentGame, screen->creatorGame.get());
 }
 
 }  // namespace
