@@ -9,6 +9,7 @@
 #include "engine/clip_num.h"
 #include "engine/random.h"
 #include "tests/games/board_fixture.h"
+#include "tests/games/replay.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -549,6 +550,18 @@ TEST_F(BonusGameTest, ClearLeavesOnlyTheHiddenPicturesOnTheScreen) {
   EXPECT_FALSE(bonus.m_introClip->visible);
   EXPECT_FALSE(bonus.m_outroClip->visible);
   EXPECT_EQ(ClipsOnScreen(), 2u);
+}
+
+TEST_F(BonusGameTest, ReplayOfClicksEndsInTheCheckedInState) {
+  g_global.m_score = 500;
+  SeedRand(7);
+  ASSERT_TRUE(Start(10, 7));
+  // The intro, then clusters of 9 (a popup), 3 and 11 (a popup): 208 points.
+  const ReplayResult result = PlayReplay(
+      bonus, "frames 101, hover 0, click 0, idle, click 40, idle, click 4, idle, frames 30",
+      [&] { Frame(bonus); });
+  ASSERT_TRUE(result.ok) << result.error;
+  ExpectMatchesReplayFile("bonus_clicks", result.state);
 }
 
 // A folder with the digits but neither picture.
