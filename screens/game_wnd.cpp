@@ -10,10 +10,11 @@
 #include "engine/window.h"
 #include "games/global.h"
 #include "platform/keys.h"
+#include "screens/confirm_dialogs.h"
 #include "screens/data_folder.h"
 #include "screens/image_lists.h"
 #include "screens/main_window.h"
-#include "screens/standin_dialogs.h"
+#include "screens/options_dialog.h"
 
 #ifndef PLK_WEB_PAGE
 #error "PLK_WEB_PAGE (the web buttons' address) is set by the build"

@@ -2,8 +2,12 @@
 
 #include "engine/screen.h"
 #include "platform/keys.h"
+#include "screens/confirm_dialogs.h"
+#include "screens/game_over_dialog.h"
+#include "screens/help_dialog.h"
 #include "screens/my_game.h"
-#include "screens/standin_dialogs.h"
+#include "screens/options_dialog.h"
+#include "screens/top10_dialog.h"
 
 OEngine* g_currentScreen = nullptr;
 AMyGame* g_gameScreen = nullptr;

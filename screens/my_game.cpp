@@ -10,9 +10,9 @@
 #include "engine/controls.h"
 #include "engine/random.h"
 #include "engine/window.h"
+#include "screens/confirm_dialogs.h"
 #include "screens/image_lists.h"
 #include "screens/main_window.h"
-#include "screens/standin_dialogs.h"
 
 namespace {
 

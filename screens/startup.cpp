@@ -2,43 +2,64 @@
 // deleting them when the loop has ended.
 #include "engine/window.h"
 #include "games/global.h"
+#include "screens/confirm_dialogs.h"
+#include "screens/game_over_dialog.h"
+#include "screens/help_dialog.h"
 #include "screens/image_lists.h"
+#include "screens/intro_wnd.h"
 #include "screens/main_window.h"
 #include "screens/my_game.h"
-#include "screens/standin_dialogs.h"
+#include "screens/options_dialog.h"
+#include "screens/top10_dialog.h"
 
 namespace {
 
 constexpr int kScreenBackground = 0xA4A4FC;
+constexpr int kIntroBackground = 0xC8C8C8;
+constexpr int kIntroSize = 600;
+constexpr int kSplashSize = 400;  // the window while the intro runs
 
-template <typename T>
-T* MakeDialog(OWindow* window, int x, int y, int width, int height) {
-  auto* dialog = new T(window, x, y, width, height);
+template <typename T, typename... Extra>
+T* MakeDialog(OWindow* window, int x, int y, int width, int height, Extra... extra) {
+  auto* dialog = new T(window, x, y, width, height, extra...);
   dialog->Init();
   dialog->backgroundColor = kScreenBackground;
   return dialog;
 }
 
-// The game screen in the middle of the desktop, at its own size.
-void ShowGameScreen(OWindow& window) {
+// The window as a splash in the middle of the desktop, showing the intro
+// while the rest is loaded.
+void ShowIntro(OWindow& window) {
+  g_introScreen = new AIntroWnd(&window, 0, 0, kIntroSize, kIntroSize);
+  g_introScreen->backgroundColor = kIntroBackground;
+  g_introScreen->Init();
   int desktopWidth = 0, desktopHeight = 0;
   window.GetScreenSize(&desktopWidth, &desktopHeight);
-  window.SetPosition((desktopWidth - kGameWidth) / 2, (desktopHeight - kGameHeight) / 2,
-                     kGameWidth, kGameHeight);
-  g_gameScreen->Show(&g_currentScreen);
+  window.SetPosition((desktopWidth - kSplashSize) / 2, (desktopHeight - kSplashSize) / 2,
+                     kSplashSize, kSplashSize);
+  g_currentScreen = nullptr;
+  g_introScreen->drawMode = DrawDirty;
+  g_introScreen->Show(&g_currentScreen);
+}
+
+template <typename T>
+void Delete(T*& screen) {
+  delete screen;
+  screen = nullptr;
 }
 
 }  // namespace
 
 bool OMainWindow::OnCreate() {
   g_gameScreen = new AMyGame(this, 0, 0, kGameWidth, kGameHeight);
+  ShowIntro(*this);
   LoadBackgrounds();
   LoadButtons();
   LoadPictures();
   g_gameScreen->Init();
   g_gameScreen->backgroundColor = kScreenBackground;
   g_gameScreen->drawMode = DrawDirty;
-  g_helpWnd = MakeDialog<AHelpWnd>(this, 20, 20, 560, 560);
+  g_helpWnd = MakeDialog<AHelpWnd>(this, 20, 20, 560, 560, static_cast<OClip*>(nullptr));
   g_gameOverWnd = MakeDialog<AGameOverWnd>(this, 109, 150, 410, 310);
   g_optionsWnd = MakeDialog<AOptionsWnd>(this, 100, 20, 410, 560);
   g_top10Wnd = MakeDialog<ATop10Wnd>(this, 100, 20, 410, 560);
@@ -46,7 +67,6 @@ bool OMainWindow::OnCreate() {
   g_clearTop10Wnd = MakeDialog<AClearTop10Wnd>(this, 120, 200, 360, 210);
   g_exitWnd = MakeDialog<AExitWnd>(this, 120, 200, 360, 210);
   InitInterfaceSounds(this);
-  ShowGameScreen(*this);
   return true;
 }
 
@@ -56,26 +76,20 @@ void OMainWindow::OnDestroy() {
     g_gameScreen->SaveOptions();
   }
   g_currentScreen = nullptr;
-  delete g_gameScreen;
-  delete g_gameOverWnd;
-  delete g_helpWnd;
-  delete g_exitWnd;
-  delete g_restartWnd;
-  delete g_clearTop10Wnd;
-  delete g_top10Wnd;
-  delete g_optionsWnd;
-  g_gameScreen = nullptr;
-  g_gameOverWnd = nullptr;
-  g_helpWnd = nullptr;
-  g_exitWnd = nullptr;
-  g_restartWnd = nullptr;
-  g_clearTop10Wnd = nullptr;
-  g_top10Wnd = nullptr;
-  g_optionsWnd = nullptr;
+  Delete(g_introScreen);
+  Delete(g_gameScreen);
+  Delete(g_gameOverWnd);
+  Delete(g_helpWnd);
+  Delete(g_exitWnd);
+  Delete(g_restartWnd);
+  Delete(g_clearTop10Wnd);
+  Delete(g_top10Wnd);
+  Delete(g_optionsWnd);
   FreeButtons();
   FreeBackgrounds();
   FreePictures();
-  // Voices go before the audio system does.
-  g_interfaceSound.Disable();
-  g_global.m_sound.Disable();
+  // Voices go before the audio system does; back in the from-memory mode the
+  // tables make their voices afresh when a window is created again.
+  g_interfaceSound.Enable(this, OSound::kModeMemory);
+  g_global.m_sound.Enable(this, OSound::kModeMemory);
 }
