@@ -6,9 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/clip_num.h"
 #include "engine/random.h"
-#include "tests/games/board_fixture.h"
+#include "tests/games/laid_game.h"
 #include "tests/games/replay.h"
 #include "tests/support/game_data.h"
 
@@ -135,31 +134,10 @@ TEST(Countdown, ShowsWholeSecondsLeftAndNeverANegativeValue) {
 
 // ---- The bonus game on a headless screen ----
 
-// The bonus game finds its pictures relative to the working folder, as the
-// program does in its data folder.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& folder) {
-    std::error_code error;
-    previous_ = std::filesystem::current_path(error);
-    std::filesystem::current_path(folder, error);
-    if (error) ADD_FAILURE() << "cannot enter " << folder << ": " << error.message();
-  }
-  ~InFolder() {
-    std::error_code error;
-    std::filesystem::current_path(previous_, error);
-  }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
 class TestBonusGame : public CBetweenLevelsGame {
  public:
   // Puts exactly the given pieces on the dealt board of the same size, idle.
-  void Lay(const BoardRows& rows) {
+  void LayOnDeal(const BoardRows& rows) {
     ASSERT_EQ(rows.size(), m_map.m_height);
     ASSERT_EQ(rows.front().size(), m_map.m_width);
     RemoveAllPieces();
@@ -172,13 +150,6 @@ class TestBonusGame : public CBetweenLevelsGame {
   }
 };
 
-// The number a row of digit sprites shows.
-int ShownNumber(const AClipNum& number) {
-  int value = 0;
-  for (const OClip* digit : number.digits) value = value * 10 + digit->currentSequence;
-  return value;
-}
-
 constexpr int kPopupDelay = 100;
 constexpr double kPopupSpeed = 1.0;
 constexpr int kBonusSize = 5;
@@ -187,13 +158,12 @@ constexpr int kPhaseTime = 3000;
 const BoardRows kPairsOnly = {"0011", "2233", "4455"};
 const BoardRows kSinglesOnly = {"0101", "1010", "0101"};
 
-class BonusGameTest : public BoardTest {
+class BonusGameTest : public GameTest<TestBonusGame> {
  protected:
   BonusGameTest() {
     CBetweenLevelsGame::s_phaseTime = 0;
     CBetweenLevelsGame::s_demoTime = 0;
     CBetweenLevelsGame::s_popupTime = 0;
-    InitGame(bonus);
   }
 
   bool Start(int columns, int rows, int timeLimit = kRoundTime, int colors = 4,
@@ -221,10 +191,9 @@ class BonusGameTest : public BoardTest {
     return -1;
   }
 
-  int Countdown() const { return ShownNumber(*bonus.m_timerDisplay); }
+  int Countdown() const { return ShownValue(*bonus.m_timerDisplay); }
 
-  InFolder inGameFolder{std::filesystem::absolute(GameFolder())};
-  TestBonusGame bonus;
+  TestBonusGame& bonus = play;
 };
 
 TEST_F(BonusGameTest, StartNeedsAScreenAndABoard) {
@@ -239,6 +208,7 @@ TEST_F(BonusGameTest, StartNeedsAScreenAndABoard) {
 
 TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   g_global.m_score = 120;
+  ShowEveryPanel();
   SeedRand(7);
   ASSERT_TRUE(Start(10, 7));
   EXPECT_TRUE(bonus.m_introRunning);
@@ -254,9 +224,11 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
     ASSERT_TRUE(bonus.m_introRunning) << elapsed;
     ASSERT_EQ(bonus.GetPieceCount(), 0);
   }
+  EXPECT_EQ(VisiblePanels(), (std::array<bool, 4>{true, true, true, true}));
   Frame(bonus);
   EXPECT_FALSE(bonus.m_introRunning);
   EXPECT_FALSE(bonus.m_introClip->visible);
+  EXPECT_EQ(VisiblePanels(), (std::array<bool, 4>{false, true, false, false}));
   EXPECT_EQ(bonus.GetPieceCount(), 70);
   for (std::uint32_t cell = 0; cell < bonus.m_map.m_count; ++cell)
     EXPECT_LT(bonus.m_map.At(cell)->m_color, 4) << cell;
@@ -323,7 +295,7 @@ TEST_F(BonusGameTest, AStartDuringARoundBeginsAWholeIntro) {
   ASSERT_TRUE(Start(4, 3, 600));
   EXPECT_EQ(PassIntro(), kPhaseTime + kTestFrame);
   // ...and during the outro, whose picture goes.
-  bonus.Lay(kPairsOnly);
+  bonus.LayOnDeal(kPairsOnly);
   ASSERT_GT(RunUntil([&] { return bonus.m_outroRunning; }), 0);
   ASSERT_TRUE(bonus.m_outroClip->visible);
   Frame(bonus);
@@ -349,12 +321,12 @@ TEST_P(BonusClick, ScoresClustersOfThreeOrMore) {
   ASSERT_TRUE(Start(4, 3));
   PassIntro();
   // A pair of 0, a pair of 1, three of 2 and five of 3.
-  bonus.Lay({"0012", "3312", "3332"});
+  bonus.LayOnDeal({"0012", "3312", "3332"});
   bonus.Click(c.cell);
   EXPECT_EQ(g_global.m_score, c.points);
   EXPECT_EQ(bonus.m_popups.IsShown(), c.popup);
   if (c.popup) {
-    EXPECT_EQ(ShownNumber(*bonus.m_popups.m_popups.front()), c.points);
+    EXPECT_EQ(ShownValue(*bonus.m_popups.m_popups.front()), c.points);
   }
   EXPECT_EQ(bonus.m_map.m_exploding, c.explodes);
 }
@@ -369,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BonusGameTest, OnlyClustersOfThreeOrMoreAreHighlighted) {
   ASSERT_TRUE(Start(4, 3));
   PassIntro();
-  bonus.Lay({"0012", "3312", "3332"});
+  bonus.LayOnDeal({"0012", "3312", "3332"});
   EXPECT_EQ(bonus.Hover(0), 2);
   EXPECT_FALSE(bonus.m_map.m_selectionShown);
   EXPECT_FALSE(bonus.m_map.At(0)->m_selected);
@@ -381,7 +353,7 @@ TEST_F(BonusGameTest, OnlyClustersOfThreeOrMoreAreHighlighted) {
 TEST_F(BonusGameTest, ClicksAndHoverWaitWhileTheBoardIsBusyAndStopWithTheOutro) {
   ASSERT_TRUE(Start(4, 3));
   PassIntro();
-  bonus.Lay({"0012", "3312", "3332"});
+  bonus.LayOnDeal({"0012", "3312", "3332"});
   bonus.m_map.m_moving = true;
   bonus.Click(3);
   EXPECT_EQ(g_global.m_score, 0);
@@ -404,7 +376,7 @@ TEST_F(BonusGameTest, ClearingTheBoardDoublesItsPointsAfterTheOutro) {
   // A slow popup fade: the doubled-score popup outlives the outro.
   ASSERT_TRUE(Start(4, 3, kRoundTime, 4, 300));
   PassIntro();
-  bonus.Lay({"1111", "1111", "1111"});
+  bonus.LayOnDeal({"1111", "1111", "1111"});
   bonus.m_bonusSize = 13;
   bonus.Click(0);
   EXPECT_EQ(g_global.m_score, 24);
@@ -414,7 +386,7 @@ TEST_F(BonusGameTest, ClearingTheBoardDoublesItsPointsAfterTheOutro) {
   EXPECT_EQ(g_global.m_score, 48);
   EXPECT_FALSE(bonus.m_outroClip->visible);
   ASSERT_EQ(bonus.m_popups.m_popups.size(), 1u);
-  EXPECT_EQ(ShownNumber(*bonus.m_popups.m_popups.front()), 48);
+  EXPECT_EQ(ShownValue(*bonus.m_popups.m_popups.front()), 48);
 
   ASSERT_GT(RunUntil([&] { return bonus.m_gameOver; }), 0);
   EXPECT_EQ(g_global.m_score, 148);
@@ -441,7 +413,7 @@ TEST_P(BonusEarlyEnd, PlayEndsBeforeTheTimeOnlyWhenNotEvenAPairIsLeft) {
   const EarlyEndCase& c = GetParam();
   ASSERT_TRUE(Start(4, 3, 2000));
   PassIntro();
-  bonus.Lay(c.board);
+  bonus.LayOnDeal(c.board);
   if (c.demo) bonus.StartDemo();
   const int played = RunUntil([&] { return bonus.m_outroRunning; });
   if (c.endsEarly) {
@@ -467,7 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BonusGameTest, CountdownDigitsRollToRestWhileTheirSecondLasts) {
   ASSERT_TRUE(Start(4, 3, 10000));
   PassIntro();
-  bonus.Lay(kPairsOnly);
+  bonus.LayOnDeal(kPairsOnly);
   Frame(bonus);
   ASSERT_EQ(Countdown(), 9);
   for (int elapsed = 0; elapsed < 750; elapsed += kTestFrame) Frame(bonus);
@@ -495,7 +467,7 @@ TEST_F(BonusGameTest, CountdownOfANonPositiveTimeLimitShowsZeroAndEndsAtOnce) {
 TEST_F(BonusGameTest, CountdownOfAnOvershootingFrameShowsZero) {
   ASSERT_TRUE(Start(4, 3, 1500));
   PassIntro();
-  bonus.Lay(kPairsOnly);
+  bonus.LayOnDeal(kPairsOnly);
   Frame(bonus, 600);
   EXPECT_EQ(Countdown(), 0);
   Frame(bonus, 2500);
@@ -524,7 +496,7 @@ TEST_F(BonusGameTest, DemoPlaysTheRoundByItselfToTheEnd) {
 TEST_F(BonusGameTest, PauseHidesThePiecesAndDropsThePopups) {
   ASSERT_TRUE(Start(4, 3));
   PassIntro();
-  bonus.Lay({"0012", "3312", "3332"});
+  bonus.LayOnDeal({"0012", "3312", "3332"});
   bonus.ShowBonus(5, 99);
   ASSERT_TRUE(bonus.m_popups.IsShown());
   bonus.Show(false);
@@ -540,7 +512,7 @@ TEST_F(BonusGameTest, PauseHidesThePiecesAndDropsThePopups) {
 TEST_F(BonusGameTest, ClearLeavesOnlyTheHiddenPicturesOnTheScreen) {
   ASSERT_TRUE(Start(4, 3));
   PassIntro();
-  bonus.Lay({"0012", "3312", "3332"});
+  bonus.LayOnDeal({"0012", "3312", "3332"});
   bonus.Click(4);
   ASSERT_TRUE(bonus.m_popups.IsShown());
   bonus.Clear();
@@ -564,22 +536,26 @@ TEST_F(BonusGameTest, ReplayOfClicksEndsInTheCheckedInState) {
   ExpectMatchesReplayFile("bonus_clicks", result.state);
 }
 
-// A folder with the digits but neither picture.
+// The working folder holds the digits but neither picture.
 class BonusWithoutPictures : public BoardTest {
  protected:
-  BonusWithoutPictures() {
+  BonusWithoutPictures() : previous(std::filesystem::current_path()) {
     std::filesystem::create_directories(folder / "clp");
     std::filesystem::copy_file(GamePath("clp/num.clp"), folder / "clp/num.clp",
                                std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::current_path(folder);
   }
-  ~BonusWithoutPictures() override { std::filesystem::remove_all(folder); }
+  ~BonusWithoutPictures() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+  }
 
+  std::filesystem::path previous;
   std::filesystem::path folder = std::filesystem::absolute(
       std::filesystem::temp_directory_path() / ("plk_bonus_" + std::to_string(getpid())));
 };
 
 TEST_F(BonusWithoutPictures, TheRoundRunsWithoutThem) {
-  InFolder inside(folder);
   CBetweenLevelsGame bonus;
   InitGame(bonus);
   EXPECT_TRUE(bonus.m_introClip->frames.empty() && bonus.m_introClip->sequences.empty());
