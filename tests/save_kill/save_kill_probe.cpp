@@ -2,7 +2,9 @@
 // new generation of contents, until it is killed; or checks that the file
 // loads and holds one whole generation.
 //   save_kill_probe <file> init    writes generation 0
-//   save_kill_probe <file> save    reads the file, then saves the next generations forever
+//   save_kill_probe <file> save <ready>
+//                                  reads the file, makes the file <ready>, then saves
+//                                  the next generations forever
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <cstdio>
@@ -53,8 +55,8 @@ int Check(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: save_kill_probe <file> init|save|check\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: save_kill_probe <file> init|save <ready>|check\n");
     return 2;
   }
   const std::string path = argv[1];
@@ -68,7 +70,11 @@ int main(int argc, char** argv) {
   int generation = 0;
   if (mode == "save") {
     generation = Check(path);
-    if (generation < 0) return 1;
+    if (generation < 0 || argc < 4) return 1;
+    // Tells the killer that the saves begin, however slow the start was.
+    std::FILE* ready = std::fopen(argv[3], "w");
+    if (ready == nullptr) return 1;
+    std::fclose(ready);
   } else if (mode != "init") {
     return 2;
   }

@@ -6,18 +6,27 @@ set -euo pipefail
 probe=$1
 rounds=${2:-100}
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 file=$dir/plnkgame.dat
 
 "$probe" "$file" init
 last=$("$probe" "$file" check) || { echo "FAIL: the first file does not load"; exit 1; }
 advanced=0
+inside=0
 for ((round = 1; round <= rounds; round++)); do
-  "$probe" "$file" save &
+  rm -f "$dir/ready"
+  "$probe" "$file" save "$dir/ready" &
   pid=$!
-  sleep "$(printf '0.%03d' $((RANDOM % 40)))"
+  # From the moment the saves begin, a random wait of up to 30 ms.
+  for ((wait = 0; wait < 5000; wait++)); do
+    [ -e "$dir/ready" ] && break
+    sleep 0.001
+  done
+  sleep "$(printf '0.%03d' $((RANDOM % 30)))"
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null && { echo "FAIL: the saving probe ended by itself"; exit 1; }
+  pid=""
   now=$("$probe" "$file" check) || { echo "FAIL: round $round: the file does not load"; exit 1; }
   if ((now < last)); then
     echo "FAIL: round $round: generation $now after $last"
@@ -25,12 +34,16 @@ for ((round = 1; round <= rounds; round++)); do
   fi
   ((now > last)) && advanced=$((advanced + 1))
   last=$now
-  # A killed save leaves its temporary file; clear them so the folder stays small.
-  rm -f "$file".??????
+  # A kill inside a write leaves the write's temporary file behind.
+  if compgen -G "$file.??????" >/dev/null; then
+    inside=$((inside + 1))
+    rm -f "$file".??????
+  fi
 done
-echo "kill test: $rounds kills, $advanced after new saves, last generation $last"
-# Kills that all came before the first write would test nothing.
-if ((advanced < rounds / 4)); then
-  echo "FAIL: only $advanced of $rounds kills came after a save"
+echo "kill test: $rounds kills, $inside inside a write, $advanced after new saves," \
+  "last generation $last"
+# A run whose kills never met a write, or never followed a finished one, proved nothing.
+if ((inside == 0 || advanced == 0)); then
+  echo "FAIL: the kills missed the saves"
   exit 1
 fi
