@@ -147,6 +147,7 @@ void SdlPlatform::DestroyMainWindow() {
   changed_ = {};
   presentDue_ = false;
   fullScreen_ = false;
+  focused_ = true;
 }
 
 bool SdlPlatform::HasWindow() const { return window_ != nullptr; }
@@ -192,9 +193,7 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   presentDue_ = true;
 }
 
-bool SdlPlatform::HasFocus() {
-  return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
 
 bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
@@ -237,6 +236,10 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
       event.type = EventType::Show;
       event.shown = sdlEvent.window.event == SDL_WINDOWEVENT_SHOWN;
       break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused_ = sdlEvent.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      return;
     case SDL_WINDOWEVENT_EXPOSED:
       presentDue_ = true;
       event.type = EventType::Paint;

@@ -82,6 +82,9 @@ class SdlPlatform : public Platform {
   Rect changed_;          // canvas area not yet uploaded to the texture
   bool presentDue_ = false;
   bool fullScreen_ = false;
+  // From the window's focus events; a new window counts as focused until told
+  // otherwise, so that nothing pauses before the desktop has spoken.
+  bool focused_ = true;
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::deque<PlatformEvent> pending_;

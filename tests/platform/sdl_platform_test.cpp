@@ -67,6 +67,15 @@ class SdlPlatformTest : public ::testing::Test {
     return color;
   }
 
+  // The platform's window is the only one that exists.
+  static Uint32 OnlyWindowId() {
+    constexpr Uint32 kIdsTried = 10000;
+    for (Uint32 id = 1; id < kIdsTried; ++id) {
+      if (SDL_GetWindowFromID(id) != nullptr) return id;
+    }
+    return 0;
+  }
+
   void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
   SdlPlatform platform;
@@ -182,6 +191,28 @@ TEST_F(SdlPlatformTest, CloseRequestsBecomeOneCloseWhileTheWindowExists) {
   EXPECT_FALSE(platform.HasWindow());
   Push(quit);
   EXPECT_FALSE(platform.PollEvent(&event));
+}
+
+TEST_F(SdlPlatformTest, FocusFollowsTheWindowsFocusEventsAndStartsFocused) {
+  EXPECT_TRUE(platform.HasFocus());
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = OnlyWindowId();
+  PlatformEvent event;
+  for (const auto& [change, expected] : {std::pair{SDL_WINDOWEVENT_FOCUS_LOST, false},
+                                         std::pair{SDL_WINDOWEVENT_FOCUS_GAINED, true},
+                                         std::pair{SDL_WINDOWEVENT_FOCUS_LOST, false}}) {
+    focus.window.event = static_cast<Uint8>(change);
+    Push(focus);
+    EXPECT_FALSE(platform.PollEvent(&event));
+    EXPECT_EQ(platform.HasFocus(), expected);
+  }
+  // Another window's focus says nothing about ours.
+  focus.window.windowID = 0;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  Push(focus);
+  EXPECT_FALSE(platform.PollEvent(&event));
+  EXPECT_FALSE(platform.HasFocus());
 }
 
 TEST_F(SdlPlatformTest, WithoutAWindowNothingIsDrawnOrReported) {
