@@ -54,7 +54,7 @@ std::string SaveFilePath() {
   return folder + "/" + kSaveFileName;
 }
 
-bool MakeFolders(const std::string& folder) {
+bool EnsureFolder(const std::string& folder) {
   if (folder.empty()) return false;
   if (IsFolder(folder)) return true;
   for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;

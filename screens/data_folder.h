@@ -23,4 +23,4 @@ std::string SaveFolder();
 std::string SaveFilePath();
 // Makes the folder and its missing parents (mode 0700 for new ones); true when
 // it exists afterwards.
-bool MakeFolders(const std::string& folder);
+bool EnsureFolder(const std::string& folder);

@@ -135,6 +135,9 @@ void AGameWnd::ClampOptions() {
 
 void AGameWnd::ShowScore(int value) {
   if (scoreNumber != nullptr) scoreNumber->SetValue(value, false);
+  // The next frames compare with what is shown, so they do not roll it again.
+  lastShownScore = value;
+  lastShownScoreSet = true;
 }
 
 // --- Frame ---
@@ -309,10 +312,8 @@ void AGameWnd::NewGame() {
 }
 
 void AGameWnd::GameOver() {
-  if (scoreNumber != nullptr) {
-    scoreNumber->SetValue(score, false);
-    scoreNumber->Animate(false);
-  }
+  ShowScore(score);
+  if (scoreNumber != nullptr) scoreNumber->Animate(false);
   RedrawAll();
   ShowGameOver();
   gameOverShown = true;

@@ -210,7 +210,7 @@ void AGameWnd::SaveOptions() {
   WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
   // Kept: a failed save is not reported; the file on disk stays as it was.
   if (saveFileName.empty()) return;
-  if (!MakeFolders(std::filesystem::path(saveFileName).parent_path().string())) return;
+  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) return;
   WriteSaveFile(saveFileName, saveTree);
 }
 

@@ -1,0 +1,408 @@
+// The game screen on the fake platform: start-up, buttons, pause, dragging,
+// demo play, full screen, the web buttons and the game-over path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/clip_num.h"
+#include "engine/random.h"
+#include "platform/keys.h"
+#include "screens/image_lists.h"
+#include "screens/standin_dialogs.h"
+#include "tests/screens/game_screen_fixture.h"
+
+namespace {
+
+TEST_F(GameScreenTest, FirstStartWritesTheSaveFileAndDealsACreatorBoard) {
+  Start();
+  EXPECT_TRUE(std::filesystem::exists(SaveFile()));
+  EXPECT_EQ(g_currentScreen, g_gameScreen);
+  EXPECT_TRUE(Game().sound);
+  EXPECT_FALSE(Game().autosave);
+  EXPECT_EQ(Game().level, 0);
+  EXPECT_EQ(Game().gameSpeed, 2);
+  EXPECT_EQ(Game().gameKind, kGameCreator);
+  EXPECT_EQ(Game().currentGame, Game().creatorGame.get());
+  EXPECT_GT(Game().currentGame->GetPieceCount(), 0);
+  for (int kind = 0; kind < kGameCount; ++kind) {
+    EXPECT_EQ(Game().kindBoxes[kind]->ticked, kind == kGameCreator) << kind;
+  }
+  EXPECT_FALSE(Game().startup);
+}
+
+TEST_F(GameScreenTest, TheButtonsStandWhereTheLayoutPutsThem) {
+  Start();
+  AGameWnd& screen = Game();
+  const struct {
+    OClipButton* button;
+    int x, y, z;
+  } places[] = {{screen.webPanelButton, 595, 33, -1}, {screen.newGameButton, 630, 45, -15},
+                {screen.optionsButton, 630, 77, -15},  {screen.top10Button, 630, 110, -15},
+                {screen.webButton, 630, 142, -15},     {screen.demoButton, 630, 175, -15},
+                {screen.exitButton, 765, 10, -10},     {screen.minimizeButton, 735, 10, -10},
+                {screen.helpButton, 710, 10, -10},     {screen.fullScreenButton, 680, 10, -10}};
+  for (const auto& place : places) {
+    ASSERT_NE(place.button, nullptr);
+    EXPECT_EQ(place.button->x, place.x);
+    EXPECT_EQ(place.button->y, place.y);
+    EXPECT_EQ(place.button->z, place.z);
+  }
+  EXPECT_EQ(screen.background->z, 10001);
+  EXPECT_EQ(screen.levelIndicator->x, 603);
+  EXPECT_EQ(screen.scoreNumber->digitCount, 7);
+}
+
+TEST_F(GameScreenTest, AClusterClickedScoresAndTheDigitsFollow) {
+  Start();
+  Settle();
+  const int cell = ClusterCell();
+  ASSERT_GE(cell, 0);
+  int x = 0, y = 0;
+  CellCentre(cell, &x, &y);
+  const int before = Game().currentGame->GetPieceCount();
+  Click(x, y);
+  Settle();
+  Ticks(2);
+  EXPECT_LT(Game().currentGame->GetPieceCount(), before);
+  EXPECT_EQ(Game().score, g_global.m_score);
+  EXPECT_EQ(Game().lastShownScore, Game().score);
+}
+
+TEST_F(GameScreenTest, APressOnTheTopStripDragsTheWindowAndItsReleaseIsNoBoardClick) {
+  Start();
+  Settle();
+  const int startX = window.windowX, startY = window.windowY;
+  // Left of the small buttons and at most 10 pixels down: a drag.
+  Press(20, 10);
+  EXPECT_TRUE(Game().dragging);
+  platform.cursorX = 120;
+  platform.cursorY = 60;
+  Tick();
+  EXPECT_EQ(window.windowX, startX + 100);
+  EXPECT_EQ(window.windowY, startY + 50);
+  // The cursor is now over the top-row cell at the pressed point: no click.
+  const int pieces = Game().currentGame->GetPieceCount();
+  Release(20, 10);
+  EXPECT_FALSE(Game().dragging);
+  Settle();
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
+  EXPECT_FALSE(Game().currentGame->m_map.m_exploding);
+}
+
+TEST_F(GameScreenTest, TheDragStripEndsAtRow10AndColumn600) {
+  Start();
+  const struct {
+    int x, y;
+    bool drags;
+  } cases[] = {{600, 10, true}, {0, 0, true}, {601, 10, false}, {600, 11, false}};
+  for (const auto& press : cases) {
+    Press(press.x, press.y);
+    EXPECT_EQ(Game().dragging, press.drags) << press.x << "," << press.y;
+    Game().dragging = false;
+    Game().leftButtonDown = false;
+  }
+}
+
+TEST_F(GameScreenTest, InFullScreenADragMovesNothing) {
+  Start();
+  ClickClip(Game().fullScreenButton);
+  ASSERT_TRUE(window.fullScreen);
+  const auto calls = platform.windowRectCalls.size();
+  Press(20, 5);
+  platform.cursorX = 300;
+  Tick();
+  Release(300, 5);
+  EXPECT_EQ(platform.windowRectCalls.size(), calls);
+}
+
+TEST_F(GameScreenTest, TheRightButtonPausesWithBlinkingOverlaysAndALeftReleaseResumes) {
+  Start();
+  RightClick(300, 300);
+  ASSERT_TRUE(Game().paused);
+  ASSERT_NE(Game().pauseOverlay, nullptr);
+  ASSERT_NE(Game().hintOverlay, nullptr);
+  EXPECT_EQ(Game().pauseOverlay->x, (584 - Game().pauseOverlay->width) / 2);
+  EXPECT_EQ(Game().pauseOverlay->y, 250);
+  EXPECT_EQ(Game().hintOverlay->y, 300);
+  const bool shown = Game().pauseOverlay->visible;
+  Game().blinkTimer = 0;
+  for (int elapsed = 0; elapsed <= 600; elapsed += kTestFrame) {
+    EXPECT_EQ(Game().pauseOverlay->visible, shown) << elapsed;
+    Tick();
+  }
+  EXPECT_NE(Game().pauseOverlay->visible, shown);
+  EXPECT_EQ(Game().hintOverlay->visible, Game().pauseOverlay->visible);
+  Release(700, 400);
+  EXPECT_FALSE(Game().paused);
+  EXPECT_EQ(Game().pauseOverlay, nullptr);
+  EXPECT_EQ(Game().hintOverlay, nullptr);
+}
+
+TEST_F(GameScreenTest, EscAndPausePauseAndKeepPausedOtherKeysResume) {
+  Start();
+  const struct {
+    int key;
+    bool pausedAfter;
+  } keys[] = {{kKeyEscape, true}, {kKeyEscape, true}, {kKeySpace, false},
+              {kKeyPause, true},  {kKeyPause, true},  {kKeyA, false}};
+  for (const auto& press : keys) {
+    Key(press.key);
+    EXPECT_EQ(Game().paused, press.pausedAfter) << press.key;
+    EXPECT_EQ(Game().pauseOverlay != nullptr, press.pausedAfter) << press.key;
+  }
+}
+
+TEST_F(GameScreenTest, LosingTheFocusPausesAtTheNextFrameButNotInDemoPlay) {
+  Start();
+  platform.focus = false;
+  Tick();
+  EXPECT_TRUE(Game().paused);
+  platform.focus = true;
+  Ticks(3);
+  EXPECT_TRUE(Game().paused);
+  Key(kKeySpace);
+  ClickClip(Game().demoButton);
+  ASSERT_TRUE(Game().demo);
+  platform.focus = false;
+  Tick();
+  EXPECT_FALSE(Game().paused);
+}
+
+TEST_F(GameScreenTest, F3MinimisesAndStillReachesTheScreenAsAKey) {
+  Start();
+  Key(kKeyEscape);
+  ASSERT_TRUE(Game().paused);
+  Key(kKeyF3);
+  EXPECT_TRUE(platform.minimized);
+  EXPECT_FALSE(Game().paused);
+}
+
+TEST_F(GameScreenTest, F1GivesUpTheGameWithScoreZeroAndOpensTheGameOverDialog) {
+  Start();
+  Game().score = 250;
+  Key(kKeyF1);
+  EXPECT_EQ(Game().score, 0);
+  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_gameOverWnd));
+  EXPECT_FALSE(Game().gameOverShown);
+  EXPECT_EQ(Game().GetGameResult(), 0);
+}
+
+TEST_F(GameScreenTest, WithADialogOpenOnlyTheDialogGetsInputAndTicks) {
+  Start();
+  ClickClip(Game().helpButton);
+  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_helpWnd));
+  Game().score = 5;
+  g_newGameNeeded = true;
+  Key(kKeyF1);
+  Ticks(3);
+  EXPECT_EQ(Game().score, 5);
+  EXPECT_TRUE(g_newGameNeeded);
+  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_helpWnd));
+  Key(kKeyEscape);  // closes the dialog, never reaches the game
+  EXPECT_EQ(g_currentScreen, g_gameScreen);
+  EXPECT_FALSE(Game().paused);
+}
+
+TEST_F(GameScreenTest, APaintWithADialogOpenDrawsTheGameScreenThenTheDialog) {
+  Start();
+  ClickClip(Game().exitButton);
+  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_exitWnd));
+  platform.ClearRecords();
+  window.HandleMessage(FakePlatform::Of(EventType::Paint));
+  ASSERT_GE(platform.blits.size(), 3u);
+  EXPECT_EQ(platform.blits.front().width, kGameWidth);
+  EXPECT_EQ(platform.blits.back().width, 360);
+  EXPECT_EQ(platform.blits.back().x, 120);
+}
+
+TEST_F(GameScreenTest, ExitConfirmedRequestsTheEndOfTheLoop) {
+  Start();
+  ClickClip(Game().exitButton);
+  Key(kKeyEnter);
+  EXPECT_FALSE(platform.windowExists);
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::Quit);
+  // The screens still exist: they go after the loop.
+  EXPECT_NE(g_gameScreen, nullptr);
+}
+
+TEST_F(GameScreenTest, NewGameButtonStartsAtOnceWithoutScoreAndAsksWithOne) {
+  Start();
+  Settle();
+  ClickClip(Game().newGameButton);
+  EXPECT_TRUE(g_newGameNeeded);
+  Tick();
+  EXPECT_FALSE(g_newGameNeeded);
+  Game().score = 40;
+  ClickClip(Game().newGameButton);
+  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_restartWnd));
+  Key(kKeyEscape);  // no
+  EXPECT_FALSE(g_newGameNeeded);
+  ClickClip(Game().newGameButton);
+  Key(kKeyEnter);  // yes
+  EXPECT_TRUE(g_newGameNeeded);
+  Tick();
+  EXPECT_EQ(Game().score, 0);
+}
+
+TEST_F(GameScreenTest, AButtonClickedWhilePausedActsAndResumes) {
+  Start();
+  Key(kKeyEscape);
+  ClickClip(Game().optionsButton);
+  EXPECT_FALSE(Game().paused);
+  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_optionsWnd));
+}
+
+TEST_F(GameScreenTest, TheWebButtonsOpenTheConfiguredPage) {
+  Start();
+  ClickClip(Game().webButton);
+  ClickClip(Game().webPanelButton);
+  ASSERT_EQ(platform.openUrlCalls.size(), 2u);
+  for (const std::string& url : platform.openUrlCalls) {
+    EXPECT_EQ(url, WebPageAddress());
+    EXPECT_TRUE(url.ends_with("?r=pnk")) << url;
+    EXPECT_TRUE(url.starts_with("http://") || url.starts_with("https://")) << url;
+  }
+}
+
+TEST_F(GameScreenTest, TheFullScreenButtonSwitchesAndARefusalLeavesWindowModeOff) {
+  Start();
+  ClickClip(Game().fullScreenButton);
+  EXPECT_TRUE(window.fullScreen);
+  EXPECT_TRUE(Game().windowMode);
+  ClickClip(Game().fullScreenButton);
+  EXPECT_FALSE(window.fullScreen);
+  EXPECT_FALSE(Game().windowMode);
+  platform.refuseFullScreen = true;
+  ClickClip(Game().fullScreenButton);
+  EXPECT_FALSE(window.fullScreen);
+  EXPECT_FALSE(Game().windowMode);
+}
+
+TEST_F(GameScreenTest, TheMinimiseButtonMinimises) {
+  Start();
+  ClickClip(Game().minimizeButton);
+  EXPECT_TRUE(platform.minimized);
+}
+
+TEST_F(GameScreenTest, DemoPlayRunsBehindItsOverlaysAndAKeyBringsTheGameBack) {
+  Start();
+  Settle();
+  const int pieces = Game().currentGame->GetPieceCount();
+  Game().score = 0;
+  ClickClip(Game().demoButton);
+  ASSERT_TRUE(Game().demo);
+  ASSERT_NE(Game().demoOverlay, nullptr);
+  ASSERT_NE(Game().hintOverlay, nullptr);
+  EXPECT_EQ(Game().demoOverlay->x, 15);
+  EXPECT_EQ(Game().demoOverlay->y, 600 - Game().demoOverlay->height - 40);
+  EXPECT_EQ(Game().score, 1111);
+  EXPECT_TRUE(Game().currentGame->m_demo);
+  Ticks(200);
+  Key(kKeySpace);
+  EXPECT_FALSE(Game().demo);
+  EXPECT_EQ(Game().demoOverlay, nullptr);
+  EXPECT_EQ(Game().hintOverlay, nullptr);
+  EXPECT_FALSE(Game().currentGame->m_demo);
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
+}
+
+TEST_F(GameScreenTest, TheFirstBoardClickAfterDemoPlayIsIgnored) {
+  Start();
+  Settle();
+  ClickClip(Game().demoButton);
+  Ticks(5);
+  Key(kKeySpace);
+  Settle();
+  const int cell = ClusterCell();
+  ASSERT_GE(cell, 0);
+  int x = 0, y = 0;
+  CellCentre(cell, &x, &y);
+  const int pieces = Game().currentGame->GetPieceCount();
+  Click(x, y);
+  Settle();
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
+  Click(x, y);
+  Settle();
+  EXPECT_LT(Game().currentGame->GetPieceCount(), pieces);
+}
+
+TEST_F(GameScreenTest, APressOnTheBoardStopsTheDemoAndItsReleaseIsNoClick) {
+  Start();
+  Settle();
+  ClickClip(Game().demoButton);
+  Settle();
+  int x = 0, y = 0;
+  CellCentre(0, &x, &y);
+  Press(x, y);
+  EXPECT_FALSE(Game().demo);
+  const int pieces = Game().currentGame->GetPieceCount();
+  Release(x, y);
+  Settle();
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
+}
+
+TEST_F(GameScreenTest, TheDemoButtonWhilePausedResumesAndStartsDemoPlay) {
+  Start();
+  Key(kKeyEscape);
+  ClickClip(Game().demoButton);
+  EXPECT_FALSE(Game().paused);
+  EXPECT_TRUE(Game().demo);
+  EXPECT_EQ(Game().pauseOverlay, nullptr);
+}
+
+TEST_F(GameScreenTest, TheGameEndOpensTheGameOverDialogAndTheNextGameWaitsForIt) {
+  Start();
+  Game().currentGame->m_gameOver = true;
+  Tick();
+  EXPECT_TRUE(Game().gameOverShown);
+  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_gameOverWnd));
+  EXPECT_TRUE(g_newGameNeeded);
+  Key(kKeyEnter);
+  EXPECT_FALSE(Game().gameOverShown);
+  Tick();
+  EXPECT_FALSE(g_newGameNeeded);
+  EXPECT_FALSE(Game().currentGame->m_gameOver);
+}
+
+TEST_F(GameScreenTest, AtTheEndOfADemoGameTheNextDemoBoardIsDealt) {
+  Start();
+  ClickClip(Game().demoButton);
+  Game().currentGame->m_gameOver = true;
+  Tick();
+  EXPECT_TRUE(Game().demo);
+  EXPECT_FALSE(Game().gameOverShown);
+  EXPECT_FALSE(Game().currentGame->m_gameOver);
+  EXPECT_EQ(g_currentScreen, g_gameScreen);
+}
+
+TEST_F(GameScreenTest, TheScoreDigitsAnimateOnlyWhenTheScoreChanges) {
+  Start();
+  Settle();
+  Ticks(40);  // every digit has rolled into place
+  const OClip* units = Game().scoreNumber->digits.back();
+  // A digit stops on the last frame of its roll.
+  const auto atRest = [units] { return units->stopped; };
+  const auto shownFrame = [units] { return units->CurrentSequence()->currentFrame; };
+  ASSERT_TRUE(atRest());
+  Ticks(5);
+  EXPECT_TRUE(atRest());
+  SeedRand(1);
+  g_global.m_score = 37;
+  Ticks(2);
+  EXPECT_EQ(Game().lastShownScore, 37);
+  EXPECT_FALSE(atRest());
+  Ticks(40);
+  EXPECT_TRUE(atRest());
+  // A new game shows 0 without animation: every digit drops in from its
+  // first frame, and the next frames leave it at that.
+  ClickClip(Game().newGameButton);  // score 37: the restart confirmation
+  Key(kKeyEnter);
+  Ticks(2);
+  EXPECT_EQ(Game().score, 0);
+  EXPECT_EQ(shownFrame(), 0);
+  EXPECT_FALSE(atRest());
+}
+
+}  // namespace
