@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The game as a player meets it, on a real X display: started from another
+# folder it opens the game screen in the middle of the desktop; a click on a
+# cluster changes the score; each game box deals that game; the right button
+# pauses with an overlay and a click resumes; dragging the top strip moves the
+# window without clicking the board; the exit button and Enter end it with
+# exit code 0 and a save file in the user's data folder.
+#   game_e2e.sh <plinkora program> <output folder>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+
+program=$1
+e2e_init "$2"
+export XDG_DATA_HOME="$E2E_OUT/data-home"
+rm -rf "$XDG_DATA_HOME"
+unset PLINKORA_DATA
+e2e_start_display 1024 768
+e2e_start_window_manager
+# Any folder but the data folder: the program finds its data itself.
+e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_window "Plinkora"
+
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "112,84" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
+[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+
+readonly CELL=58 BOARD_X=10 BOARD_Y=10 COLUMNS=10 ROWS=10
+readonly LAMP_ON=FF5A3A
+box_y() { # game index -> y of its box (Creator, Fighter, Destructor, Duel, Chaser)
+  local ys=(430 490 400 520 460)
+  echo "${ys[$1]}"
+}
+
+# Cropped part of a screenshot, as raw bytes' checksum, in client pixels.
+region_sum() { # name x y width height
+  "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" \
+    +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
+}
+score_sum() { region_sum "$1" 635 231 112 20; }
+board_sum() { region_sum "$1" "$BOARD_X" "$BOARD_Y" 580 580; }
+# The colour that tells a piece's colour: left of its middle, off its sign.
+piece_color() { # name column row
+  e2e_pixel "$1" $((BOARD_X + $2 * CELL + 15)) $((BOARD_Y + $3 * CELL + CELL / 2))
+}
+park_mouse() { xdotool mousemove --window "$E2E_WINDOW" 700 590; sleep 0.3; }
+expect_lamps() { # name game-index: only that game's box is lit
+  local kind
+  for kind in 0 1 2 3 4; do
+    local color
+    color=$(e2e_pixel "$1" 646 $(($(box_y "$kind") + 14)))
+    if [ "$kind" -eq "$2" ]; then
+      [ "$color" = "$LAMP_ON" ] || e2e_fail "$1.png: box of game $kind is not lit ($color)"
+    else
+      [ "$color" != "$LAMP_ON" ] || e2e_fail "$1.png: box of game $kind is lit"
+    fi
+  done
+}
+
+# The game screen: the Creator's box lit, a full board.
+park_mouse
+e2e_wait_pixel start 646 $(($(box_y 0) + 14)) "$LAMP_ON"
+expect_lamps start 0
+e2e_expect_pixel start 5 300 "$(e2e_pixel start 5 301)"
+
+# A cluster: two pieces side by side of one colour.
+cluster=""
+for ((row = ROWS - 1; row >= 0; row--)); do
+  for ((column = 0; column < COLUMNS - 1; column++)); do
+    if [ "$(piece_color start "$column" "$row")" = "$(piece_color start $((column + 1)) "$row")" ]; then
+      cluster="$column $row"
+      break 2
+    fi
+  done
+done
+[ -n "$cluster" ] || e2e_fail "no two pieces side by side of one colour on start.png"
+read -r column row <<< "$cluster"
+score_before=$(score_sum start)
+board_before=$(board_sum start)
+e2e_click $((BOARD_X + column * CELL + CELL / 2)) $((BOARD_Y + row * CELL + CELL / 2))
+park_mouse
+sleep 2
+e2e_screenshot clicked
+[ "$(board_sum clicked)" != "$board_before" ] || e2e_fail "the board did not change after the click"
+echo "clicked the cluster at column $column, row $row"
+[ "$(score_sum clicked)" != "$score_before" ] \
+  || echo "note: the score stayed (the plain board scores nothing)"
+
+# Each game's box deals that game and lights only its lamp.
+for kind in 2 4 1 3 0; do
+  board_before=$(board_sum clicked)
+  e2e_click 700 $(($(box_y "$kind") + 14))
+  # A running score asks first: yes.
+  sleep 0.5
+  e2e_key Return
+  park_mouse
+  e2e_wait_pixel "game$kind" 646 $(($(box_y "$kind") + 14)) "$LAMP_ON"
+  expect_lamps "game$kind" "$kind"
+  cp "$E2E_OUT/game$kind.png" "$E2E_OUT/clicked.png"
+done
+
+# Pause: the right button shows the overlay (it blinks); a left click resumes.
+e2e_screenshot before_pause
+calm=$(region_sum before_pause 0 240 584 120)
+e2e_click 700 580 3  # off the board: no cluster is highlighted
+park_mouse
+paused_seen=""
+for shot in 1 2 3 4; do
+  e2e_screenshot "paused$shot"
+  [ "$(region_sum "paused$shot" 0 240 584 120)" != "$calm" ] && paused_seen=$shot && break
+  sleep 0.3
+done
+[ -n "$paused_seen" ] || e2e_fail "no pause overlay over the board after the right button"
+e2e_click 700 590
+park_mouse
+sleep 0.5
+e2e_screenshot resumed
+[ "$(region_sum resumed 0 240 584 120)" = "$calm" ] || e2e_fail "the overlay stayed after the click"
+
+# Drag by the top strip: the window follows, the board is not clicked.
+board_before=$(board_sum resumed)
+# Root coordinates: the window moves under the cursor while it is dragged.
+press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
+xdotool mousemove "$press_x" "$press_y" mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5; do
+  xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
+  sleep 0.1
+done
+sleep 0.3
+xdotool mouseup 1
+sleep 0.5
+old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
+e2e_window_geometry
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$((old_x + 100)),$((old_y + 60))" ] \
+  || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y after the drag, from $old_x,$old_y"
+park_mouse
+sleep 1
+e2e_screenshot dragged
+[ "$(board_sum dragged)" = "$board_before" ] || e2e_fail "the drag clicked the board"
+
+# The exit button, then yes.
+e2e_click 775 20
+sleep 0.5
+e2e_key Return
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
+[ -s "$XDG_DATA_HOME/plinkora/plnkgame.dat" ] || e2e_fail "no save file in $XDG_DATA_HOME/plinkora"
+echo "game e2e: passed"

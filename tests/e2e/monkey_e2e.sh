@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The monkey: random clicks, drags and keys on the running game for a while
+# (PLK_MONKEY_SECONDS, 20 by default), switching between the five games now
+# and then. The program must stay up, end cleanly through the exit button, and
+# print no sanitizer report. The minimise and web buttons are left alone: a
+# minimised window takes no clicks, and there is no browser to start.
+#   monkey_e2e.sh <plinkora program> <output folder> [seconds]
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+
+program=$1
+e2e_init "$2"
+seconds=${3:-${PLK_MONKEY_SECONDS:-20}}
+export XDG_DATA_HOME="$E2E_OUT/data-home"
+rm -rf "$XDG_DATA_HOME"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+e2e_start_display 1024 768
+e2e_start_window_manager
+e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_window "Plinkora" 60
+
+RANDOM=${PLK_MONKEY_SEED:-$$}
+echo "monkey seed $RANDOM for ${seconds}s"
+keys=(Escape space Pause F1 Return a Tab BackSpace Left Right Home End)
+# Buttons a player may press (client centres): new game, options, high
+# scores, demo, help, full screen.
+buttons=("660 55" "660 87" "660 120" "660 185" "720 20" "690 20")
+box_ys=(414 444 474 504 534)
+
+end=$((SECONDS + seconds))
+actions=0
+while [ "$SECONDS" -lt "$end" ]; do
+  kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died after $actions actions"
+  e2e_window_geometry 2> /dev/null || true
+  case $((RANDOM % 12)) in
+    0 | 1 | 2 | 3 | 4) xdotool mousemove --window "$E2E_WINDOW" $((10 + RANDOM % 580)) \
+         $((12 + RANDOM % 578)) click 1 ;;
+    5) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 800)) $((RANDOM % 600)) click 3 ;;
+    6) xdotool windowfocus "$E2E_WINDOW" 2> /dev/null; xdotool key "${keys[RANDOM % ${#keys[@]}]}" ;;
+    7) read -r x y <<< "${buttons[RANDOM % ${#buttons[@]}]}"
+       xdotool mousemove --window "$E2E_WINDOW" "$x" "$y" click 1 ;;
+    8) xdotool mousemove --window "$E2E_WINDOW" 700 "${box_ys[RANDOM % 5]}" click 1 ;;
+    9) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 600)) $((RANDOM % 11)) mousedown 1 \
+         mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) mouseup 1 ;;
+    10) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 800)) $((RANDOM % 600)) ;;
+    11) sleep 0.2 ;;
+  esac
+  actions=$((actions + 1))
+  sleep 0.0$((RANDOM % 5))
+done
+kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died after $actions actions"
+
+# Out of any dialog (Esc cancels each), out of full screen, then the exit.
+for _ in 1 2 3 4; do
+  xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
+  xdotool key Escape
+  sleep 0.2
+done
+e2e_wait_window "Plinkora"
+if [ "$E2E_WINDOW_W" -ne 800 ]; then
+  xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_WINDOW_W / 800)) \
+    $((20 * E2E_WINDOW_H / 600)) click 1
+  sleep 1
+  e2e_wait_window "Plinkora"
+fi
+xdotool mousemove --window "$E2E_WINDOW" 775 20 click 1
+sleep 0.5
+xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
+xdotool key Return
+e2e_wait_exit 30
+[ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE after $actions actions"
+if grep -qE "AddressSanitizer|runtime error|LeakSanitizer" "$E2E_LOG"; then
+  e2e_fail "sanitizer report after $actions actions"
+fi
+echo "monkey: $actions actions, passed"
