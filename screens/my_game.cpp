@@ -69,7 +69,7 @@ class PlainBoardGame : public CGameField {
   }
 };
 
-std::unique_ptr<CGameField> MakeGame(int /*index*/) { return std::make_unique<PlainBoardGame>(); }
+std::unique_ptr<CGameField> MakeGame() { return std::make_unique<PlainBoardGame>(); }
 
 OClip* LoadClip(const char* path, bool* allLoaded) {
   auto* clip = new OClip();
@@ -80,21 +80,13 @@ OClip* LoadClip(const char* path, bool* allLoaded) {
 }  // namespace
 
 AMyGame::AMyGame(OWindow* window, int x, int y, int width, int height)
-    : AGameWnd(window, x, y, width, height),
-      creatorGame(MakeGame(kGameCreator)),
-      fighterGame(MakeGame(kGameFighter)),
-      destructorGame(MakeGame(kGameDestructor)),
-      duelGame(MakeGame(kGameDuel)),
-      chaserGame(MakeGame(kGameChaser)) {
+    : AGameWnd(window, x, y, width, height), chaserGame(MakeGame()) {
   gameKind = kGameCreator;
 }
 
 AMyGame::~AMyGame() {
-  chaserGame.reset();
-  duelGame.reset();
-  destructorGame.reset();
-  fighterGame.reset();
-  creatorGame.reset();
+  // The pictures go first, as the games' pieces hold copies that share pixels;
+  // the games themselves follow as members, before the screen they live on.
   for (OClip*& clip : pieceClips) {
     delete clip;
     clip = nullptr;
@@ -108,16 +100,16 @@ AMyGame::~AMyGame() {
   for (const PanelPlace& place : kPanelPlaces) g_global.*place.panel = nullptr;
 }
 
-CGameField* AMyGame::Game(int index) const {
+CGameField* AMyGame::Game(int index) {
   switch (index) {
     case kGameCreator:
-      return creatorGame.get();
+      return &creatorGame;
     case kGameFighter:
-      return fighterGame.get();
+      return &fighterGame;
     case kGameDestructor:
-      return destructorGame.get();
+      return &destructorGame;
     case kGameDuel:
-      return duelGame.get();
+      return &duelGame;
     case kGameChaser:
       return chaserGame.get();
     default:
@@ -125,7 +117,7 @@ CGameField* AMyGame::Game(int index) const {
   }
 }
 
-int AMyGame::IndexOf(const CGameField* game) const {
+int AMyGame::IndexOf(const CGameField* game) {
   for (int index = 0; index < kGameCount; ++index) {
     if (game != nullptr && Game(index) == game) return index;
   }
@@ -206,7 +198,7 @@ void AMyGame::LoadResources() {
                       kBoardAreaWidth, kBoardAreaHeight);
     if (index == kGameCreator) g_global.m_soundOn = sound;
   }
-  currentGame = destructorGame.get();
+  currentGame = &destructorGame;
   pendingKind = -1;
   gameKind = kGameDestructor;
   LoadGameSounds();
@@ -303,8 +295,8 @@ void AMyGame::NewGame() {
 
 // --- Frame and input ---
 
-bool AMyGame::IsHiddenWhilePaused() const {
-  return currentGame == fighterGame.get() || currentGame == chaserGame.get();
+bool AMyGame::IsHiddenWhilePaused() {
+  return currentGame == &fighterGame || currentGame == chaserGame.get();
 }
 
 void AMyGame::Tick(int elapsed) {
@@ -333,7 +325,7 @@ OClipControl* AMyGame::OnLButtonUp(int x, int y) {
   if (!demo && currentGame != nullptr) {
     if (swallowNextClick) {
       swallowNextClick = false;
-    } else if (!endsDrag) {
+    } else if (!endsDrag && (currentGame != &duelGame || duelGame.GetWhoseTurn() == kPlayerTurn)) {
       currentGame->Click(currentGame->GetCellAt(x, y));
     }
   }
@@ -428,6 +420,7 @@ void AMyGame::ApplyOptions() {
 
 int AMyGame::GetGameResult() {
   if (currentGame == nullptr || !currentGame->m_gameOver) return 0;
-  if (currentGame == destructorGame.get()) return currentGame->GetPieceCount() > 0 ? 1 : 2;
+  if (currentGame == &destructorGame) return currentGame->GetPieceCount() > 0 ? 1 : 2;
+  if (currentGame == &duelGame) return duelGame.GetResult();
   return 2;
 }

@@ -8,9 +8,14 @@
 #include <array>
 #include <memory>
 
+#include "engine/clip_num.h"  // the games hold digit displays by value
 #include "engine/config.h"
+#include "games/collapse_game.h"
+#include "games/creator_game.h"
+#include "games/destructor_game.h"
 #include "games/game_field.h"
 #include "games/global.h"
+#include "games/turn_game.h"
 #include "screens/game_wnd.h"
 
 class OClipCheckBox;
@@ -44,15 +49,15 @@ class AMyGame : public AGameWnd {
   // Only the active game's box ticked (when gameKind is a game index).
   void CheckKindBox();
   // The member game of a game index (null outside 0 to 4).
-  CGameField* Game(int index) const;
+  CGameField* Game(int index);
   // The game index of a member game, -1 for another.
-  int IndexOf(const CGameField* game) const;
+  int IndexOf(const CGameField* game);
 
   OConfig snapshotTree;
-  std::unique_ptr<CGameField> creatorGame;
-  std::unique_ptr<CGameField> fighterGame;
-  std::unique_ptr<CGameField> destructorGame;
-  std::unique_ptr<CGameField> duelGame;
+  CCollectorGame creatorGame;
+  CCollapseGame fighterGame;
+  CRemoverGame destructorGame;
+  CTurnGame duelGame;
   std::unique_ptr<CGameField> chaserGame;
   CGameField* currentGame = nullptr;  // never null once the resources are loaded
   std::array<OClip*, kPieceClipCount> pieceClips{};  // owned
@@ -75,7 +80,7 @@ class AMyGame : public AGameWnd {
   void StartChosenGame();
   void ReadFighterRowTimes();
   void NewBoard(CGameField& game);
-  bool IsHiddenWhilePaused() const;
+  bool IsHiddenWhilePaused();
   void ShowPiecesWithSkins();
   void ReadSkins(OConfig& tree);
   void WriteGamePart(OConfig& tree);

@@ -46,7 +46,7 @@ play() {
     echo "Plinkora's engine, board model and data are built; the game itself is not built yet."
     return 0
   fi
-  cd "$root/build/game"
+  # The program finds its data folder (build/game) from its own place.
   exec "$root/build/screens/plinkora"
 }
 

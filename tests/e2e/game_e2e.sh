@@ -81,8 +81,7 @@ sleep 2
 e2e_screenshot clicked
 [ "$(board_sum clicked)" != "$board_before" ] || e2e_fail "the board did not change after the click"
 echo "clicked the cluster at column $column, row $row"
-[ "$(score_sum clicked)" != "$score_before" ] \
-  || echo "note: the score stayed (the plain board scores nothing)"
+[ "$(score_sum clicked)" != "$score_before" ] || e2e_fail "the score did not change after the click"
 
 # Each game's box deals that game and lights only its lamp.
 for kind in 2 4 1 3 0; do

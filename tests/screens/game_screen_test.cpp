@@ -22,7 +22,7 @@ TEST_F(GameScreenTest, FirstStartWritesTheSaveFileAndDealsACreatorBoard) {
   EXPECT_EQ(Game().level, 0);
   EXPECT_EQ(Game().gameSpeed, 2);
   EXPECT_EQ(Game().gameKind, kGameCreator);
-  EXPECT_EQ(Game().currentGame, Game().creatorGame.get());
+  EXPECT_EQ(Game().currentGame, &Game().creatorGame);
   EXPECT_GT(Game().currentGame->GetPieceCount(), 0);
   for (int kind = 0; kind < kGameCount; ++kind) {
     EXPECT_EQ(Game().kindBoxes[kind]->ticked, kind == kGameCreator) << kind;
@@ -354,26 +354,31 @@ TEST_F(GameScreenTest, TheDemoButtonWhilePausedResumesAndStartsDemoPlay) {
 
 TEST_F(GameScreenTest, TheGameEndOpensTheGameOverDialogAndTheNextGameWaitsForIt) {
   Start();
-  Game().currentGame->m_gameOver = true;
+  Settle();
+  Game().currentGame->RemoveAllPieces();  // nothing left to clear: the end
   Tick();
   EXPECT_TRUE(Game().gameOverShown);
   EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_gameOverWnd));
   EXPECT_TRUE(g_newGameNeeded);
+  Ticks(3);  // the dialog holds the new game back
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), 0);
   Key(kKeyEnter);
   EXPECT_FALSE(Game().gameOverShown);
   Tick();
   EXPECT_FALSE(g_newGameNeeded);
   EXPECT_FALSE(Game().currentGame->m_gameOver);
+  EXPECT_GT(Game().currentGame->GetPieceCount(), 0);
 }
 
 TEST_F(GameScreenTest, AtTheEndOfADemoGameTheNextDemoBoardIsDealt) {
   Start();
   ClickClip(Game().demoButton);
-  Game().currentGame->m_gameOver = true;
-  Tick();
+  Settle();
+  Game().currentGame->RemoveAllPieces();
+  Ticks(2);
   EXPECT_TRUE(Game().demo);
   EXPECT_FALSE(Game().gameOverShown);
-  EXPECT_FALSE(Game().currentGame->m_gameOver);
+  EXPECT_GT(Game().currentGame->GetPieceCount(), 0);
   EXPECT_EQ(g_currentScreen, g_gameScreen);
 }
 

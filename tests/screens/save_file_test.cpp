@@ -48,7 +48,7 @@ class SaveFile : public testing::Test {
     home = pattern;
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     path = SaveFilePath();
-    ASSERT_TRUE(MakeFolders(SaveFolder()));
+    ASSERT_TRUE(EnsureFolder(SaveFolder()));
   }
   void TearDown() override {
     unsetenv("XDG_DATA_HOME");
