@@ -429,6 +429,20 @@ std::string StateText(CGameField& game) {
   return state.SaveToString();
 }
 
+// A state text without the keys of the fall and shift phases.
+std::string WithoutPhaseKeys(const std::string& text) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    const std::string line = text.substr(start, end == std::string::npos ? end : end - start + 1);
+    if (!line.starts_with("hasNormalize=") && !line.starts_with("normalizeType=")) kept += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return kept;
+}
+
 // A cell of a cluster of two or more on the game's board, or -1.
 int ClusterCell(const CGameField& game) {
   const CGameMap& map = game.m_map;
@@ -508,7 +522,7 @@ TEST_F(SavedGameScreen, FirstRunWritesTheResetOptionsAndStartsACreatorGame) {
   EXPECT_EQ(screen->level, 0);
   EXPECT_EQ(screen->gameSpeed, 2);
   EXPECT_EQ(screen->gameKind, kGameCreator);
-  EXPECT_EQ(screen->currentGame, screen->creatorGame.get());
+  EXPECT_EQ(screen->currentGame, &screen->creatorGame);
   EXPECT_TRUE(screen->scoresTable.rows.empty());
   OConfig tree;
   SaveOptionValues values;
@@ -538,8 +552,14 @@ TEST_F(SavedGameScreen, EachGameComesBackWithItsBoardAndScoreInAFreshScreen) {
     auto again = StartScreen();
     EXPECT_EQ(again->IndexOf(again->currentGame), index) << "game " << index;
     EXPECT_EQ(again->gameKind, index);
-    Settle(*again);
-    EXPECT_TRUE(StateText(*again->currentGame) == board) << "game " << index << " board differs";
+    if (index == kGameFighter) {
+      // Its next row goes on growing with game time, so it is compared as
+      // loaded, where the settle it starts on loading shows in its phase keys.
+      EXPECT_EQ(WithoutPhaseKeys(StateText(*again->currentGame)), WithoutPhaseKeys(board));
+    } else {
+      Settle(*again);
+      EXPECT_EQ(StateText(*again->currentGame), board) << "game " << index << " board differs";
+    }
     EXPECT_EQ(again->score, score) << "game " << index;
     EXPECT_FALSE(g_newGameNeeded) << "game " << index;
     ASSERT_NE(again->kindBoxes[index], nullptr);
@@ -587,7 +607,7 @@ TEST_F(SavedGameScreen, WithAutosaveOffTheSavedBoardIsIgnored) {
   }();
   EXPECT_NE(saved.find("gamekind=3"), std::string::npos);
   auto again = StartScreen();
-  EXPECT_EQ(again->currentGame, again->destructorGame.get()) << "a new game of GameKind";
+  EXPECT_EQ(again->currentGame, &again->destructorGame) << "a new game of GameKind";
   EXPECT_EQ(again->score, 0);
 }
 
@@ -601,7 +621,7 @@ TEST_F(SavedGameScreen, PendingNewGameSelectsTheSavedGameWithoutRestoringIt) {
   }
   g_newGameNeeded = false;
   auto again = StartScreen();
-  EXPECT_EQ(again->currentGame, again->duelGame.get());
+  EXPECT_EQ(again->currentGame, &again->duelGame);
   EXPECT_TRUE(g_newGameNeeded) << "the first tick starts it afresh";
 }
 
@@ -670,7 +690,7 @@ TEST_F(SavedGameScreen, DemoPlayGivesBackTheBoardOptionsAndScoreBeforeIt) {
   Settle(*screen);
   EXPECT_TRUE(StateText(*screen->currentGame) == board) << "board differs";
   EXPECT_EQ(screen->score, score);
-  EXPECT_EQ(screen->currentGame, screen->creatorGame.get());
+  EXPECT_EQ(screen->currentGame, &screen->creatorGame);
 }
 
 }  // namespace
