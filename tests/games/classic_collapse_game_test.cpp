@@ -1,0 +1,410 @@
+#include "games/classic_collapse_game.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/cipher.h"
+#include "engine/clip_num.h"
+#include "engine/clip_text.h"
+#include "engine/config.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "games/chaser_bombs.h"
+#include "tests/games/board_fixture.h"
+#include "tests/support/fake_text_renderer.h"
+#include "tests/support/game_data.h"
+
+namespace {
+
+using ResourceKeys = std::vector<std::pair<std::string, int>>;
+
+// The seven keys of level `index` of the easy table.
+ResourceKeys LevelKeys(int index, const LevelInfo& level) {
+  const std::string prefix = "CClassicCollapseGame.easy.level" + std::to_string(index) + ".";
+  return {{prefix + "colors", level.colors},
+          {prefix + "rowBegin", level.rowBegin},
+          {prefix + "rowCount", level.rowCount},
+          {prefix + "timeRowBegin", level.timeRowBegin},
+          {prefix + "timeRowEnd", level.timeRowEnd},
+          {prefix + "bonusesCount", level.bonusesCount},
+          {prefix + "timeOnLevel", level.timeOnLevel}};
+}
+
+// LevelInfo field order: rowCount, rowBegin, colors, timeRowBegin, timeRowEnd,
+// bonusesCount, timeOnLevel.
+LevelInfo Normal(int rowBegin, int rowCount, int timeRowBegin, int timeRowEnd,
+                        int bonusesCount = 0, int colors = 3) {
+  return {rowCount, rowBegin, colors, timeRowBegin, timeRowEnd, bonusesCount, 0};
+}
+LevelInfo Bonus(int timeOnLevel, int colors = 3) {
+  return {0, 0, colors, 0, 0, 0, timeOnLevel};
+}
+
+// A table of levels with the Chaser's other settings.
+ResourceKeys Table(const std::vector<LevelInfo>& levels, int bonusFragments = 6,
+                          int probabilityEnd = 0) {
+  ResourceKeys keys{{"CClassicCollapseGame.levelsCount", static_cast<int>(levels.size())},
+                    {"CClassicCollapseGame.BonusFragments", bonusFragments},
+                    {"CClassicCollapseGame.delayShowBonusEffect", 50},
+                    {"CClassicCollapseGame.timeDoBonus5", 3000},
+                    {"CClassicCollapseGame.Probability.begin", 0},
+                    {"CClassicCollapseGame.Probability.end", probabilityEnd}};
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const ResourceKeys level = LevelKeys(static_cast<int>(i), levels[i]);
+    keys.insert(keys.end(), level.begin(), level.end());
+  }
+  return keys;
+}
+
+// Two normal levels around a bonus level.
+ResourceKeys DefaultTable() {
+  return Table({Normal(2, 3, 1000, 400), Bonus(3000), Normal(2, 2, 1000, 600, 7)});
+}
+
+// The Chaser runs in a folder of its own that links the game's pictures and
+// holds a resource file with the test's level table, which every new game and
+// every load reads.
+class ChaserFolder {
+ public:
+  ChaserFolder() {
+    const std::filesystem::path game = std::filesystem::absolute(GameFolder());
+    previous = std::filesystem::current_path();
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::path(testing::TempDir()) /
+             ("chaser_" + std::to_string(getpid()) + "_" + test->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directory_symlink(game / "clp", folder / "clp");
+    Write(DefaultTable());
+    std::filesystem::current_path(folder);
+  }
+  ~ChaserFolder() {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+  }
+  ChaserFolder(const ChaserFolder&) = delete;
+  ChaserFolder& operator=(const ChaserFolder&) = delete;
+
+  // The game's own tuning with these keys set over it.
+  void Write(const ResourceKeys& keys) const {
+    OConfig tree;
+    tree.LoadFromString(ResourceConfigText());
+    for (const auto& [key, value] : keys) tree.SetInt(key, value);
+    ASSERT_TRUE(SaveEncryptedFile((folder / kResourceFileName).string(), tree.SaveToString(),
+                                  kResourceConfigKey, kCipherKeyLength));
+  }
+
+  std::filesystem::path previous;
+  std::filesystem::path folder;
+};
+
+// The Chaser on the headless game screen of the board tests.
+class ChaserTest : public BoardTest {
+ protected:
+  ChaserTest() {
+    // Bomb pictures are zoomed from a picture on black and the same on white.
+    for (auto& clip : pictures.bonus) {
+      auto* onWhite = new OBitmap();
+      onWhite->Create(kPicturePixels, kPicturePixels, 0x808080);
+      clip->AddFrame(onWhite);
+    }
+    CClassicCollapseGame::s_demoTime = 0;
+    CClassicCollapseGame::s_nextRowAlpha = 0;
+    CClassicCollapseGame::s_popupTime = 0;
+    CClassicCollapseGame::s_chameleonTime = 0;
+    CClassicCollapseGame::s_fillTime = 0;
+    CBetweenLevelsGame::s_phaseTime = 0;
+    CBetweenLevelsGame::s_demoTime = 0;
+    CBetweenLevelsGame::s_popupTime = 0;
+    InitGame(chaser);
+  }
+
+  // A new 10 x 8 game on the given table, from a seeded generator.
+  void Start(const ResourceKeys& table = DefaultTable(), unsigned seed = 7, int columns = 10,
+             int rows = 8) {
+    folder.Write(table);
+    SeedRand(seed);
+    ASSERT_TRUE(chaser.NewGame(columns, rows));
+  }
+
+  // Frames until the test holds; the number of frames, or -1.
+  template <typename Test>
+  int RunUntil(const Test& test, int limit = 5000) {
+    for (int frame = 1; frame <= limit; ++frame) {
+      Frame(chaser);
+      if (test()) return frame;
+    }
+    return -1;
+  }
+
+  // The colours of the next row, '.' for an empty slot.
+  std::string NextRowText() const {
+    std::string text;
+    for (const auto& slot : chaser.m_nextRow) text += slot ? CharOfColor(slot->m_color) : '.';
+    return text;
+  }
+
+  static int Shown(const AClipNum& number) {
+    int value = 0;
+    for (const OClip* digit : number.digits) value = value * 10 + digit->currentSequence;
+    return value;
+  }
+
+  // A board of exactly these pieces on an idle game of the current level;
+  // bombs wear their template pictures.
+  void Lay(const BoardRows& rows) {
+    chaser.RemoveAllPieces();
+    chaser.m_nextRow.resize(chaser.m_map.m_width);
+    for (std::uint32_t cell = 0; cell < chaser.m_map.m_count; ++cell) {
+      const int color = ColorOfChar(rows[cell / chaser.m_map.m_width][cell % chaser.m_map.m_width]);
+      if (color < 0) continue;
+      std::unique_ptr<CPiece> piece =
+          color >= kFirstBonusColor ? chaser.CreateBomb(color) : chaser.CreatePiece(color);
+      ASSERT_NE(piece, nullptr) << "colour " << color;
+      OClip* clip = piece->m_clip;
+      clip->x = kBoardAreaX + (cell % chaser.m_map.m_width) * chaser.m_map.m_cellSize;
+      clip->y = kBoardAreaY + (cell / chaser.m_map.m_width) * chaser.m_map.m_cellSize;
+      clip->z = g_global.m_pieceLayer;
+      clip->visible = true;
+      clip->stopped = true;
+      screen.AddClip(clip);
+      chaser.m_map.m_cells[cell] = std::move(piece);
+    }
+    chaser.m_map.m_exploding = chaser.m_map.m_moving = false;
+  }
+
+  FakeTextRenderer renderer;
+  ScopedTextRenderer scopedRenderer{&renderer};
+  ChaserFolder folder;
+  CClassicCollapseGame chaser;
+};
+
+OConfig Saved(CGameField& field) {
+  OConfig state;
+  field.SaveState(state);
+  return state;
+}
+
+
+// ---- The level table ----
+
+struct GuardCase {
+  const char* what;
+  LevelInfo raw;      // rowCount, rowBegin, colors, timeRowBegin, timeRowEnd, bonusesCount, timeOnLevel
+  LevelInfo guarded;
+};
+
+TEST(ChaserLevelTable, EveryLevelIsMadePlayable) {
+  const GuardCase cases[] = {
+      {"a playable level stays", {8, 3, 3, 9000, 6000, 5, 0}, {8, 3, 3, 9000, 6000, 5, 0}},
+      {"no colours gets one", {8, 3, 0, 9000, 6000, 5, 0}, {8, 3, 1, 9000, 6000, 5, 0}},
+      {"the filler colour stays free", {8, 3, 6, 9000, 6000, 5, 0}, {8, 3, 5, 9000, 6000, 5, 0}},
+      {"a bonus level may use six colours", {0, 0, 6, 0, 0, 0, 30000}, {0, 0, 6, 1, 1, 0, 30000}},
+      {"a bonus level's colours above six", {0, 0, 9, 0, 0, 0, 30000}, {0, 0, 6, 1, 1, 0, 30000}},
+      {"a bonus level without colours", {0, 0, 0, 0, 0, 0, 500}, {0, 0, 1, 1, 1, 0, 500}},
+      {"a normal level without rows pushes one", {0, 3, 3, 900, 600, 0, 0}, {1, 3, 3, 900, 600, 0, 0}},
+      {"negative rows to push", {-4, 3, 3, 900, 600, 0, 0}, {1, 3, 3, 900, 600, 0, 0}},
+      {"more than seven kinds", {8, 3, 3, 900, 600, 9, 0}, {8, 3, 3, 900, 600, 7, 0}},
+      {"kinds without rows is no bonus level", {0, 0, 3, 900, 600, 9, 0}, {1, 0, 3, 900, 600, 7, 0}},
+      {"negative kinds", {8, 3, 3, 900, 600, -2, 0}, {8, 3, 3, 900, 600, 0, 0}},
+      {"negative start rows", {8, -2, 3, 900, 600, 1, 0}, {8, 0, 3, 900, 600, 1, 0}},
+      {"row times of zero and below", {8, 3, 3, 0, -50, 1, 0}, {8, 3, 3, 1, 1, 1, 0}},
+  };
+  for (const GuardCase& c : cases) {
+    const LevelInfo g = GuardLevel(c.raw);
+    EXPECT_EQ(g.rowCount, c.guarded.rowCount) << c.what;
+    EXPECT_EQ(g.rowBegin, c.guarded.rowBegin) << c.what;
+    EXPECT_EQ(g.colors, c.guarded.colors) << c.what;
+    EXPECT_EQ(g.timeRowBegin, c.guarded.timeRowBegin) << c.what;
+    EXPECT_EQ(g.timeRowEnd, c.guarded.timeRowEnd) << c.what;
+    EXPECT_EQ(g.bonusesCount, c.guarded.bonusesCount) << c.what;
+    EXPECT_EQ(g.timeOnLevel, c.guarded.timeOnLevel) << c.what;
+    EXPECT_EQ(g.IsBonusLevel(), c.guarded.IsBonusLevel()) << c.what;
+  }
+}
+
+TEST(ChaserLevelTable, LevelCountIsHeldToTheTableSize) {
+  const std::pair<int, int> cases[] = {{0, 1}, {-3, 1}, {1, 1}, {2, 2}, {500, 500}, {501, 500},
+                                       {100000, 500}};
+  for (const auto& [given, used] : cases) {
+    OConfig tree;
+    tree.SetInt("CClassicCollapseGame.levelsCount", given);
+    EXPECT_EQ(ReadChaserSettings(tree, "easy").levelsCount, used) << given;
+  }
+  OConfig empty;
+  const ChaserSettings none = ReadChaserSettings(empty, "easy");
+  EXPECT_EQ(none.levelsCount, 1);
+  // The one level of an empty table is a bonus level of one colour.
+  EXPECT_TRUE(none.levels[0].IsBonusLevel());
+  EXPECT_EQ(none.levels[0].colors, 1);
+}
+
+TEST(ChaserLevelTable, KeysOfTheDifficultyAreRead) {
+  OConfig tree;
+  ASSERT_EQ(tree.LoadFromString("CClassicCollapseGame = {\n"
+                                " levelsCount = 2\n BonusFragments = 6\n"
+                                " delayShowBonusEffect = 40\n speedShowBonusEffect = 1.5\n"
+                                " timeDoBonus5 = 2500.9\n"
+                                " Probability = {\n  begin = 3\n  end = 70\n }\n"
+                                " easy = { level1 = { colors = 2 } }\n"
+                                " medium = {\n  level1 = {\n   colors = 4\n   rowBegin = 3\n"
+                                "   rowCount = 10\n   timeRowBegin = 6400\n   timeRowEnd = 4000\n"
+                                "   bonusesCount = 5\n   timeOnLevel = 0\n  }\n }\n}\n"),
+            0);
+  const ChaserSettings s = ReadChaserSettings(tree, "medium");
+  EXPECT_EQ(s.levelsCount, 2);
+  EXPECT_EQ(s.bonusFragments, 6);
+  EXPECT_EQ(s.delayShowBonusEffect, 40);
+  EXPECT_DOUBLE_EQ(s.speedShowBonusEffect, 1.5);
+  EXPECT_EQ(s.timeDoBonus5, 2500);
+  EXPECT_EQ(s.probabilityBegin, 3);
+  EXPECT_EQ(s.probabilityEnd, 70);
+  const LevelInfo& level = s.levels[1];
+  EXPECT_EQ(level.colors, 4);
+  EXPECT_EQ(level.rowBegin, 3);
+  EXPECT_EQ(level.rowCount, 10);
+  EXPECT_EQ(level.timeRowBegin, 6400);
+  EXPECT_EQ(level.timeRowEnd, 4000);
+  EXPECT_EQ(level.bonusesCount, 5);
+  EXPECT_FALSE(level.IsBonusLevel());
+  // Level 0 of the medium table is missing: an empty bonus level.
+  EXPECT_TRUE(s.levels[0].IsBonusLevel());
+}
+
+// ---- Deal, next row and pushes ----
+
+TEST_F(ChaserTest, NewGameDealsTheStartRowsAndShowsLevelOne) {
+  g_global.m_score = 99;
+  Start();
+  SeedRand(7);
+  BoardRows expected(8, std::string(10, '.'));
+  for (int row = 6; row < 8; ++row)
+    for (int column = 0; column < 10; ++column) expected[row][column] = CharOfColor(Rand() % 3);
+  EXPECT_EQ(GridText(chaser.m_map), expected);
+  ExpectPiecesAtRest(chaser);
+  EXPECT_EQ(g_global.m_score, 0);
+  EXPECT_EQ(chaser.m_currentLevel, 0);
+  EXPECT_EQ(chaser.m_levelsCount, 3);
+  EXPECT_TRUE(chaser.m_centerCollapse);
+
+  ASSERT_NE(chaser.m_caption, nullptr);
+  EXPECT_EQ(chaser.m_captionText, "Level 1 ");
+  EXPECT_TRUE(OnScreen(chaser.m_caption));
+  EXPECT_TRUE(chaser.m_caption->visible);
+  EXPECT_EQ(chaser.m_caption->x, 630);
+  EXPECT_EQ(chaser.m_caption->y, 315);
+  EXPECT_EQ(chaser.m_caption->z, -500);
+  EXPECT_EQ(chaser.m_caption->font.textColor, 0xFFE908);
+  EXPECT_EQ(chaser.m_caption->font.size, 9);
+  EXPECT_STREQ(chaser.m_caption->font.faceName, "Arial");
+  bool drewLevel = false;
+  for (const auto& call : renderer.calls) drewLevel |= call.draw && call.text == "Level";
+  EXPECT_TRUE(drewLevel);
+
+  ASSERT_NE(chaser.m_rowsLeftDisplay, nullptr);
+  EXPECT_TRUE(chaser.m_rowsLeftDisplay->visible);
+  EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 3);
+  EXPECT_EQ(chaser.m_rowsLeftDisplay->x, 633);
+  EXPECT_EQ(chaser.m_rowsLeftDisplay->y, 276);
+
+  EXPECT_EQ(chaser.m_timeBuildLine, 1000);
+  EXPECT_EQ(chaser.m_timeFragStep, 100);
+  EXPECT_EQ(chaser.m_timeStep, 200);
+  EXPECT_EQ(chaser.m_rowCount, 3);
+  EXPECT_EQ(chaser.m_rowAdded, 0);
+  EXPECT_EQ(chaser.m_rowLength, 0);
+  EXPECT_EQ(NextRowText(), "..........");
+}
+
+TEST_F(ChaserTest, NextRowIsBuiltPieceByPieceAndPushedOneStepAfterItIsFull) {
+  Start();
+  const BoardRows dealt = GridText(chaser.m_map);
+  for (int frame = 1; frame <= 36; ++frame) {
+    Frame(chaser);
+    ASSERT_EQ(chaser.m_rowLength, std::min(10, frame * kTestFrame / 100)) << "frame " << frame;
+  }
+  const std::string built = NextRowText();
+  ASSERT_EQ(built.find('.'), std::string::npos);
+  for (int slot = 0; slot < 10; ++slot) {
+    const OClip* clip = chaser.m_nextRow[slot]->m_clip;
+    EXPECT_DOUBLE_EQ(clip->x, kBoardAreaX + slot * chaser.m_map.m_cellSize);
+    EXPECT_DOUBLE_EQ(clip->y, 588 - clip->height);
+    EXPECT_EQ(clip->z, g_global.m_pieceLayer);
+    EXPECT_TRUE(clip->visible);
+    EXPECT_TRUE(OnScreen(clip));
+  }
+  // 1110 ms: eleven piece steps, one more than the row holds.
+  Frame(chaser);
+  BoardRows pushed(dealt.begin() + 1, dealt.end());
+  pushed.push_back(built);
+  EXPECT_EQ(GridText(chaser.m_map), pushed);
+  ExpectPiecesAtRest(chaser);
+  EXPECT_EQ(NextRowText(), "..........");
+  EXPECT_EQ(chaser.m_rowLength, 0);
+  EXPECT_EQ(chaser.m_rowAdded, 1);
+  EXPECT_EQ(chaser.m_timePassed, 0);
+  EXPECT_EQ(chaser.m_timeBuildLine, 800);
+  EXPECT_EQ(chaser.m_timeFragStep, 80);
+  EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 2);
+}
+
+TEST_F(ChaserTest, RowTimesShrinkStepByStepAndTheLastPushStartsTheFill) {
+  Start(Table({Normal(1, 10, 3000, 1000), Normal(1, 1, 600, 600)}), 7, 12, 12);
+  EXPECT_EQ(chaser.m_timeStep, 200);
+  std::vector<int> times, shown;
+  int added = 0;
+  while (added < 10) {
+    ASSERT_GT(RunUntil([&] { return chaser.m_rowAdded != added; }), 0) << "push " << added + 1;
+    added = chaser.m_rowAdded;
+    times.push_back(chaser.m_timeBuildLine);
+    shown.push_back(Shown(*chaser.m_rowsLeftDisplay));
+    // Clicks do not interfere: nothing is removed while the rows rise.
+    ASSERT_FALSE(chaser.m_gameOver);
+  }
+  EXPECT_EQ(times, (std::vector<int>{2800, 2600, 2400, 2200, 2000, 1800, 1600, 1400, 1200, 1000}));
+  EXPECT_EQ(shown, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_TRUE(chaser.m_endLevelEffect);
+  EXPECT_EQ(chaser.m_currentLevel, 1);
+  EXPECT_EQ(chaser.m_rowLength, 12);
+}
+
+TEST_F(ChaserTest, RowTimeShorterThanTheColumnsStillTakesOneMillisecondPerPiece) {
+  Start(Table({Normal(2, 2, 5, 3), Normal(2, 2, 5, 3)}));
+  EXPECT_EQ(chaser.m_timeFragStep, 1);
+  // One frame builds the whole row and pushes it.
+  Frame(chaser);
+  EXPECT_EQ(chaser.m_rowAdded, 1);
+  EXPECT_EQ(chaser.m_timeFragStep, 1);
+  EXPECT_EQ(chaser.GetPieceCount(), 30);
+  Frame(chaser);
+  EXPECT_EQ(chaser.m_rowAdded, 2);
+  EXPECT_TRUE(chaser.m_endLevelEffect);
+}
+
+TEST_F(ChaserTest, StartRowsBeyondTheBoardFillItAndTheFirstPushEndsTheGame) {
+  Start(Table({Normal(2, 3, 1000, 400), Normal(20, 3, 1000, 400)}));
+  chaser.m_currentLevel = 1;
+  chaser.NewLevel();
+  EXPECT_EQ(chaser.GetPieceCount(), 80);
+  ASSERT_GT(RunUntil([&] { return chaser.m_gameOver; }), 0);
+  EXPECT_EQ(chaser.m_currentLevel, 0);
+  EXPECT_EQ(chaser.GetPieceCount(), 80);
+  // A state saved at that moment holds level 0.
+  EXPECT_EQ(Saved(chaser).GetInt("currentLevel", -9), 0);
+  // The next frame clears the flag; a new game starts at level 0 with score 0.
+  g_global.m_score = 40;
+  Frame(chaser);
+  EXPECT_FALSE(chaser.m_gameOver);
+  ASSERT_TRUE(chaser.NewGame(10, 8));
+  EXPECT_EQ(g_global.m_score, 0);
+  EXPECT_EQ(chaser.m_captionText, "Level 1 ");
+}
+
+}  // namespace
