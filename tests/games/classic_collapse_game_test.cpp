@@ -167,6 +167,11 @@ class ChaserTest : public BoardTest {
       if (color < 0) continue;
       std::unique_ptr<CPiece> piece =
           color >= kFirstBonusColor ? chaser.CreateBomb(color) : chaser.CreatePiece(color);
+      if (!piece && color >= kFirstBonusColor) {
+        // Kinds the game never draws have no picture of their own.
+        piece = std::make_unique<CPiece>(color);
+        piece->m_clip = new OClip(pictures.bonus[0].get());
+      }
       ASSERT_NE(piece, nullptr) << "colour " << color;
       OClip* clip = piece->m_clip;
       clip->x = kBoardAreaX + (cell % chaser.m_map.m_width) * chaser.m_map.m_cellSize;
@@ -405,6 +410,277 @@ TEST_F(ChaserTest, StartRowsBeyondTheBoardFillItAndTheFirstPushEndsTheGame) {
   ASSERT_TRUE(chaser.NewGame(10, 8));
   EXPECT_EQ(g_global.m_score, 0);
   EXPECT_EQ(chaser.m_captionText, "Level 1 ");
+}
+
+// ---- Clusters and scoring ----
+
+bool Exploding(const CPiece& p) { return p.m_exploding; }
+bool Selected(const CPiece& p) { return p.m_selected; }
+
+const BoardRows kScoringBoard = {
+    "..........", "..........", "..........", "..........",
+    "..........", "..........", "4443333334", "0001122222"};
+
+TEST_F(ChaserTest, PairsScoreNothingThreesScoreTwiceAndBigClustersSquareWithAPopup) {
+  Start();
+  Lay(kScoringBoard);
+  chaser.Click(73);  // the pair of 1s
+  EXPECT_EQ(g_global.m_score, 0);
+  EXPECT_FALSE(chaser.m_map.m_exploding);
+
+  chaser.Click(70);  // three 0s
+  EXPECT_EQ(g_global.m_score, 6);
+  EXPECT_TRUE(chaser.m_map.m_exploding);
+  EXPECT_FALSE(chaser.m_popups.IsShown());
+  chaser.Click(63);  // ignored while the board fades
+  EXPECT_EQ(g_global.m_score, 6);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_map.m_exploding && !chaser.m_map.m_moving; }), 0);
+
+  // Six 3s, the bonus size of the table: 6 x 6 with a popup.
+  ASSERT_EQ(GridText(chaser.m_map)[7], "4441122222");
+  chaser.Click(63);
+  EXPECT_EQ(g_global.m_score, 6 + 36);
+  EXPECT_TRUE(chaser.m_popups.IsShown());
+  EXPECT_EQ(chaser.m_popups.m_popups.size(), 1u);
+}
+
+TEST_F(ChaserTest, HoveredPairIsNotHighlightedAndAClusterOfThreeIs) {
+  Start();
+  Lay(kScoringBoard);
+  EXPECT_EQ(chaser.Hover(73), 2);
+  EXPECT_FALSE(chaser.m_map.m_selectionShown);
+  EXPECT_EQ(chaser.Hover(70), 3);
+  EXPECT_EQ(MarkText(chaser.m_map, Selected)[7], "xxx.......");
+  // In demo play the pointer does nothing.
+  chaser.m_map.ClearSelection();
+  chaser.StartDemo();
+  EXPECT_EQ(chaser.Hover(70), 0);
+  EXPECT_FALSE(chaser.m_map.m_selectionShown);
+}
+
+// ---- Bombs ----
+
+struct BombCase {
+  const char* what;
+  BoardRows board;
+  std::uint32_t bomb;
+  BoardRows destroyed;
+  int points;
+};
+
+TEST(ChaserBombs, EachBombKindDestroysWhatItsRuleSays) {
+  const BombCase cases[] = {
+      {"area bomb at the corner: cut square, lone pieces and whole clusters",
+       {"A01222", "330122", "444444", "555550"}, 0,
+       {"xxx...", "xxx...", "xxxxxx", "......"}, 24},
+      {"area bomb in the middle: two cells each way, and a cluster reaching out",
+       {"033121200", "001212100", "0021A1200", "001212100", "002121200"}, 22,
+       {".xxxxxx..", "..xxxxx..", "..xxxxx..", "..xxxxx..", "..xxxxx.."}, 52},
+      {"colour bomb of colour 2", {"B01222", "330122"}, 0, {"x..xxx", "....xx"}, 10},
+      {"colour bomb of colour 0", {"C0.", "100"}, 0, {"xx.", ".xx"}, 6},
+      {"colour bomb of colour 1", {"D01", "111"}, 0, {"x.x", "xxx"}, 8},
+      {"colour bomb of colour 3", {"E33", "013"}, 0, {"xxx", "..x"}, 6},
+      {"colour bomb of colour 4", {"G44", "014"}, 0, {"xxx", "..x"}, 6},
+      {"colour bomb without its colour only goes itself", {"C11", "233"}, 0, {"x..", "..."}, 0},
+      {"neighbour bomb: the clusters of its four neighbours",
+       {"001", "0F1", "221", "333"}, 4, {"xxx", "xxx", "xxx", "..."}, 16},
+      {"neighbour bomb at the edge", {"F1", "21"}, 0, {"xx", ".x"}, 4},
+      {"a bomb colour beyond the kinds does nothing", {"H11", "111"}, 0, {"...", "..."}, 0},
+  };
+  for (const BombCase& c : cases) {
+    CGameMap grid;
+    FillGrid(grid, c.board);
+    const int points = MarkBombTargets(grid, c.bomb);
+    EXPECT_EQ(points, c.points) << c.what;
+    BoardRows marks = MarkText(grid, Exploding);
+    EXPECT_EQ(marks, c.destroyed) << c.what;
+  }
+}
+
+TEST(ChaserBombs, DrawValuesTemplatesAndTargets) {
+  const int kinds[] = {10, 11, 12, 13, 14, kChameleonDraw, 16};
+  for (int draw = 0; draw < kSpecialKindCount; ++draw)
+    EXPECT_EQ(SpecialPieceOfDraw(draw), kinds[draw]) << draw;
+  const std::pair<int, int> slots[] = {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {14, 4}, {15, -1},
+                                       {16, 5}, {17, -1}, {3, -1}};
+  for (const auto& [color, slot] : slots) EXPECT_EQ(BombTemplateSlot(color), slot) << color;
+  const std::pair<int, int> targets[] = {{10, -1}, {11, 2}, {12, 0}, {13, 1}, {14, 3}, {15, -1},
+                                         {16, 4}};
+  for (const auto& [color, target] : targets) EXPECT_EQ(BombTargetColor(color), target) << color;
+  const int pictures[] = {4, 6, 7, 8, 9, 12};
+  for (int slot = 0; slot < kBombTemplateCount; ++slot)
+    EXPECT_EQ(BombPictureOfSlot(slot), pictures[slot]);
+}
+
+TEST_F(ChaserTest, BombTemplatesAreZoomedBonusPicturesAndBombsWearCopies) {
+  Start();
+  ASSERT_TRUE(chaser.m_templatesReady);
+  for (int slot = 0; slot < kBombTemplateCount; ++slot) {
+    ASSERT_NE(chaser.m_bombTemplates[slot], nullptr) << slot;
+    const OClip* clip = chaser.m_bombTemplates[slot]->m_clip;
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(OnScreen(clip));
+  }
+  EXPECT_EQ(chaser.m_bombTemplates[kBombTemplateSlots - 1], nullptr);
+  EXPECT_EQ(chaser.m_bombTemplates[5]->m_color, 16);
+  std::unique_ptr<CPiece> bomb = chaser.CreateBomb(16);
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_NE(bomb->m_clip, chaser.m_bombTemplates[5]->m_clip);
+  EXPECT_EQ(bomb->m_clip->frames.size(), chaser.m_bombTemplates[5]->m_clip->frames.size());
+  delete bomb->m_clip;
+  EXPECT_EQ(chaser.CreateBomb(15), nullptr);
+  EXPECT_EQ(chaser.CreateBomb(17), nullptr);
+}
+
+TEST_F(ChaserTest, ClickedAreaBombScoresEveryExplodingPiece) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "A012221111", "3301221111", "4444441111"});
+  chaser.Click(50);
+  EXPECT_EQ(g_global.m_score, 24);
+  EXPECT_TRUE(chaser.m_map.m_exploding);
+  EXPECT_EQ(MarkText(chaser.m_map, Exploding)[5], "xxx.......");
+  ASSERT_GT(RunUntil([&] { return !chaser.m_map.m_exploding; }), 0);
+  EXPECT_EQ(chaser.m_map.At(50), nullptr);
+}
+
+TEST_F(ChaserTest, NeighbourBombGoesAtOnceAndScoresWhatItsNeighboursTake) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "001.......", "0F1.......", "2213333333"});
+  const OClip* bombClip = chaser.m_map.At(61)->m_clip;
+  chaser.Click(61);
+  EXPECT_EQ(chaser.m_map.At(61), nullptr);
+  EXPECT_FALSE(OnScreen(bombClip));
+  EXPECT_EQ(g_global.m_score, 16);
+  EXPECT_EQ(MarkText(chaser.m_map, Exploding)[7], "xxx.......");
+}
+
+TEST_F(ChaserTest, ColourBombWithoutItsColourOnlyRemovesItself) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........", "..........",
+       "C11.......", "2331111111"});
+  chaser.Click(60);
+  EXPECT_EQ(g_global.m_score, 0);
+  EXPECT_EQ(MarkText(chaser.m_map, Exploding)[6], "x.........");
+  EXPECT_EQ(MarkText(chaser.m_map, Exploding)[7], "..........");
+}
+
+TEST_F(ChaserTest, HoveredBombShowsItsTargetsAndAPieceAfterwardsClearsThem) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........", "..........",
+       "B01222....", "3301221111"});
+  EXPECT_EQ(chaser.Hover(60), 0);
+  EXPECT_TRUE(chaser.m_bonusHighlight);
+  EXPECT_TRUE(chaser.m_map.m_selectionShown);
+  EXPECT_EQ(MarkText(chaser.m_map, Selected)[6], "x..xxx....");
+  EXPECT_EQ(MarkText(chaser.m_map, Selected)[7], "....xx....");
+  // Already highlighted: nothing more.
+  EXPECT_EQ(chaser.Hover(60), 0);
+  // A normal piece under the pointer drops the bomb's highlight.
+  chaser.Hover(76);
+  EXPECT_FALSE(chaser.m_bonusHighlight);
+  EXPECT_FALSE(chaser.m_map.m_selectionShown);
+  EXPECT_EQ(MarkText(chaser.m_map, Selected)[6], "..........");
+}
+
+TEST_F(ChaserTest, HoveredAreaBombHighlightsItsSquareAndTheClustersInIt) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "A012221111", "3301221111", "4444441111"});
+  EXPECT_EQ(chaser.Hover(50), 0);
+  const BoardRows marks = MarkText(chaser.m_map, Selected);
+  EXPECT_EQ(marks[5], "xxx.......");
+  EXPECT_EQ(marks[6], "xxx.......");
+  EXPECT_EQ(marks[7], "xxxxxx....");
+}
+
+// ---- The bonus draw ----
+
+TEST_F(ChaserTest, ALevelWithOneKindDrawsAreaBombsBesideNormalPieces) {
+  Start(Table({Normal(2, 3, 1000, 400, 1)}, 6, 100000));
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowLength == 10; }), 0);
+  const std::string row = NextRowText();
+  // The first slot and each slot after a bomb are normal pieces.
+  for (int slot = 0; slot < 10; ++slot) {
+    if (slot % 2 == 0) {
+      EXPECT_LT(ColorOfChar(row[slot]), 3) << row;
+    } else {
+      EXPECT_EQ(row[slot], 'A') << row;
+    }
+  }
+  const OClip* bombClip = chaser.m_nextRow[1]->m_clip;
+  EXPECT_TRUE(OnScreen(bombClip));
+  EXPECT_DOUBLE_EQ(bombClip->y, 588 - bombClip->height);
+  // Pushed into the board, the bombs stay bombs.
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowAdded == 1; }), 0);
+  EXPECT_EQ(GridText(chaser.m_map)[7], row);
+}
+
+TEST_F(ChaserTest, ALevelWithoutKindsNeverDrawsASpecialPiece) {
+  Start(Table({Normal(2, 3, 1000, 400, 0)}, 6, 100000));
+  for (int push = 1; push <= 2; ++push) {
+    ASSERT_GT(RunUntil([&] { return chaser.m_rowLength == 10; }), 0);
+    for (const auto& slot : chaser.m_nextRow) {
+      EXPECT_LT(slot->m_color, 3);
+      EXPECT_FALSE(slot->m_chameleon);
+    }
+    ASSERT_GT(RunUntil([&] { return chaser.m_rowAdded == push; }), 0);
+  }
+}
+
+// ---- Chameleons ----
+
+TEST_F(ChaserTest, ChameleonChangesColourAfterItsIntervalWithAVisibleNewClip) {
+  Start();
+  CPiece* piece = chaser.m_map.At(75);
+  ASSERT_NE(piece, nullptr);
+  piece->m_chameleon = true;
+  const int before = piece->m_color;
+  const OClip* oldClip = piece->m_clip;
+  const double x = oldClip->x, y = oldClip->y;
+  const std::size_t clips = ClipsOnScreen();
+
+  chaser.UpdateChameleons(3000);  // the interval itself is not enough
+  EXPECT_EQ(piece->m_color, before);
+  EXPECT_EQ(piece->m_clip, oldClip);
+  chaser.UpdateChameleons(1);
+  EXPECT_EQ(piece->m_color, (before + 1) % 3);
+  EXPECT_TRUE(piece->m_chameleon);
+  ASSERT_NE(piece->m_clip, oldClip);
+  EXPECT_FALSE(OnScreen(oldClip));
+  EXPECT_TRUE(OnScreen(piece->m_clip));
+  EXPECT_TRUE(piece->m_clip->visible);
+  EXPECT_DOUBLE_EQ(piece->m_clip->x, x);
+  EXPECT_DOUBLE_EQ(piece->m_clip->y, y);
+  EXPECT_EQ(ClipsOnScreen(), clips);
+  // Colours wrap at the level's colour count.
+  for (int change = 0; change < 2; ++change) chaser.UpdateChameleons(3001);
+  EXPECT_EQ(piece->m_color, before);
+}
+
+TEST_F(ChaserTest, ChameleonsChangeOnlyWhileTheGameIsUpdated) {
+  // Slow rows: the chameleon stays in the next row long enough.
+  Start(Table({Normal(2, 3, 30000, 30000)}));
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowLength >= 2; }), 0);
+  CPiece* slot = chaser.m_nextRow[1].get();
+  slot->m_chameleon = true;
+  CPiece* board = chaser.m_map.At(70);
+  board->m_chameleon = true;
+  const int slotColor = slot->m_color, boardColor = board->m_color;
+  chaser.Show(false);  // paused: the pieces hide and no game time reaches the game
+  EXPECT_FALSE(slot->m_clip->visible);
+  EXPECT_FALSE(board->m_clip->visible);
+  EXPECT_EQ(slot->m_color, slotColor);
+  chaser.Show(true);
+  EXPECT_TRUE(slot->m_clip->visible);
+  EXPECT_TRUE(board->m_clip->visible);
+  // The frames so far and these add up past the interval.
+  ASSERT_GT(RunUntil([&] { return slot->m_color != slotColor; }, 200), 0);
+  EXPECT_EQ(slot->m_color, (slotColor + 1) % 3);
+  EXPECT_EQ(board->m_color, (boardColor + 1) % 3);
+  EXPECT_TRUE(OnScreen(slot->m_clip));
+  EXPECT_DOUBLE_EQ(slot->m_clip->y, 588 - slot->m_clip->height);
 }
 
 }  // namespace
