@@ -191,6 +191,12 @@ class ChaserTest : public BoardTest {
   CClassicCollapseGame chaser;
 };
 
+std::string SlotKey(int slot) {
+  std::string key = std::to_string(slot);
+  key.insert(key.begin(), 'n');
+  return key.append(".color");
+}
+
 OConfig Saved(CGameField& field) {
   OConfig state;
   field.SaveState(state);
@@ -681,6 +687,200 @@ TEST_F(ChaserTest, ChameleonsChangeOnlyWhileTheGameIsUpdated) {
   EXPECT_EQ(board->m_color, (boardColor + 1) % 3);
   EXPECT_TRUE(OnScreen(slot->m_clip));
   EXPECT_DOUBLE_EQ(slot->m_clip->y, 588 - slot->m_clip->height);
+}
+
+// ---- The end-of-level fill and the level end ----
+
+int CountColor(const CGameMap& grid, int color) {
+  int count = 0;
+  for (const auto& piece : grid.m_cells)
+    if (piece && piece->m_color == color) ++count;
+  return count;
+}
+
+TEST_F(ChaserTest, WholeLevelFromDealToFillAndLevelEnd) {
+  Start(Table({Normal(2, 3, 1000, 400), Normal(3, 2, 1000, 600)}));
+  ASSERT_GT(RunUntil([&] { return chaser.m_endLevelEffect; }), 0);
+  // Three pushes on two start rows: five full rows, three empty ones.
+  EXPECT_EQ(chaser.GetPieceCount(), 50);
+  EXPECT_EQ(chaser.m_currentLevel, 1);
+  EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 0);
+  EXPECT_EQ(chaser.m_rowLength, 10);
+  EXPECT_EQ(NextRowText(), "..........");
+  ASSERT_NE(chaser.m_endPicture, nullptr);
+  EXPECT_TRUE(chaser.m_endPicture->visible);
+  EXPECT_EQ(chaser.m_endPicture->x, (kBoardAreaWidth - chaser.m_endPicture->width) / 2);
+  EXPECT_EQ(chaser.m_endPicture->y, (kBoardAreaHeight - chaser.m_endPicture->height) / 2);
+  EXPECT_EQ(chaser.m_endPicture->z, g_global.m_pieceLayer - 2);
+  // Clicks wait for the next level.
+  const int before = g_global.m_score;
+  chaser.Click(75);
+  EXPECT_FALSE(chaser.m_map.m_exploding);
+
+  ASSERT_GT(RunUntil([&] { return !chaser.m_endLevelEffect; }), 0);
+  // 30 fillers of 2 points; rows 0 and 1 are made of fillers alone and the
+  // first cell below each was filled too: 100 x the finished level's number.
+  EXPECT_EQ(g_global.m_score, before + 30 * 2 + 2 * 100);
+  EXPECT_EQ(CountColor(chaser.m_map, kFillerColor), 30);
+  EXPECT_EQ(chaser.GetPieceCount(), 80);
+  EXPECT_TRUE(chaser.m_levelEndPending);
+  EXPECT_TRUE(chaser.m_map.m_exploding);
+  EXPECT_EQ(CountColor(chaser.m_map, kNoColor), 0);
+
+  const int frames = RunUntil([&] { return !chaser.m_levelEndPending; });
+  ASSERT_GT(frames, 0);
+  EXPECT_LE(frames, 20);  // one fade
+  EXPECT_EQ(chaser.m_captionText, "Level 2 ");
+  EXPECT_FALSE(chaser.m_endPicture->visible);
+  EXPECT_EQ(chaser.GetPieceCount(), 30);
+  EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 2);
+  EXPECT_EQ(chaser.m_timeBuildLine, 1000);
+  EXPECT_EQ(chaser.m_rowAdded, 0);
+  // The score goes on into the next level.
+  EXPECT_EQ(g_global.m_score, before + 260);
+}
+
+TEST_F(ChaserTest, FillPlacesOneFillerPerDueStepInAFrame) {
+  struct Case {
+    int timeEndLevel;
+    int frame;
+    int placed;
+  };
+  const Case cases[] = {{100, 350, 3}, {100, 100, 0}, {100, 101, 1}, {0, 5, 5}, {-20, 3, 3}};
+  for (const Case& c : cases) {
+    Start();
+    g_global.m_easy.timeEndLevel = c.timeEndLevel;
+    CClassicCollapseGame::s_fillTime = 0;
+    chaser.StartEndLevelEffect();
+    const int pieces = chaser.GetPieceCount();
+    chaser.UpdateEndLevelEffect(c.frame);
+    EXPECT_EQ(chaser.GetPieceCount(), pieces + c.placed) << c.timeEndLevel << " " << c.frame;
+    EXPECT_TRUE(chaser.m_endLevelEffect);
+  }
+}
+
+TEST_F(ChaserTest, RowBonusIsAHundredPerFinishedLevelAndNothingAfterTheLastOne) {
+  const std::pair<int, int> cases[] = {{2, 200}, {0, 0}};
+  for (const auto& [level, bonus] : cases) {
+    Start();
+    g_global.m_easy.timeEndLevel = 1;
+    chaser.m_currentLevel = level;
+    g_global.m_score = 0;
+    chaser.StartEndLevelEffect();
+    // The top row and the first cell below it.
+    chaser.UpdateEndLevelEffect(11);
+    EXPECT_EQ(g_global.m_score, 11 * 2 + bonus) << level;
+    ASSERT_EQ(chaser.m_popups.m_popups.size(), 1u) << level;
+    // Over the last cell of the top row, in front of the pieces.
+    const AClipNum& popup = *chaser.m_popups.m_popups.front();
+    EXPECT_EQ(popup.z, g_global.m_pieceLayer - 1);
+    EXPECT_EQ(Shown(popup), bonus);
+  }
+}
+
+TEST_F(ChaserTest, FillRunsWithEmptySlotsThatShowSkinsAndExplosionsSkip) {
+  Start();
+  g_global.m_easy.timeEndLevel = 1;
+  chaser.StartEndLevelEffect();
+  ASSERT_EQ(chaser.m_rowLength, 10);
+  chaser.Show(false);
+  chaser.Show(true);
+  chaser.RefreshSkins();
+  chaser.UpdateChameleons(5000);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_endLevelEffect; }), 0);
+  EXPECT_TRUE(chaser.m_nextRowExploding);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_levelEndPending; }), 0);
+  EXPECT_FALSE(chaser.m_nextRowExploding);
+  // The level index was not advanced here: level 1 is dealt again.
+  EXPECT_EQ(chaser.GetPieceCount(), 20);
+  EXPECT_EQ(NextRowText(), "..........");
+  EXPECT_EQ(chaser.m_rowLength, 0);
+}
+
+TEST_F(ChaserTest, ExplodingNextRowFadesTwiceAsFastAndIsRemoved) {
+  Start();
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowLength == 4; }), 0);
+  const OClip* first = chaser.m_nextRow[0]->m_clip;
+  chaser.ExplodeAll();
+  EXPECT_TRUE(chaser.m_nextRow[0]->m_exploding);
+  Frame(chaser);
+  EXPECT_EQ(first->frames.front()->transparency, 30);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_nextRowExploding; }), 0);
+  EXPECT_FALSE(OnScreen(first));
+  EXPECT_EQ(chaser.m_nextRow[0], nullptr);
+  EXPECT_TRUE(chaser.m_map.m_exploding);  // the board fades on at its own pace
+}
+
+// ---- Bonus levels ----
+
+// The first cell of a cluster of three or more on the bonus game's board, or -1.
+int BonusClusterCell(CBetweenLevelsGame& bonus) {
+  for (std::uint32_t cell = 0; cell < bonus.m_map.m_count; ++cell)
+    if (bonus.m_map.GetClusterSize(cell) >= 3) return static_cast<int>(cell);
+  return -1;
+}
+
+TEST_F(ChaserTest, FirstBonusLevelPlaysTheBonusGameAndKeepsItsPointsIntoTheNextLevel) {
+  Start(Table({Bonus(2000), Normal(2, 2, 1000, 600)}));
+  EXPECT_TRUE(chaser.m_bonusLevelRunning);
+  // No rows-left display to hide yet, and none is made for the bonus level.
+  EXPECT_EQ(chaser.m_rowsLeftDisplay, nullptr);
+  EXPECT_TRUE(chaser.m_nextRow.empty());
+  EXPECT_TRUE(chaser.m_bonusGame.IntroRunning());
+  EXPECT_EQ(chaser.m_bonusGame.m_map.m_width, 10u);
+  EXPECT_EQ(chaser.m_bonusGame.m_colors, 3);
+  EXPECT_EQ(chaser.m_bonusGame.m_bonusSize, 6);
+  EXPECT_EQ(chaser.m_bonusGame.m_timeLeft, 2000);
+  EXPECT_EQ(chaser.m_captionText, "Level 1 ");
+
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  EXPECT_EQ(chaser.m_bonusGame.GetPieceCount(), 80);
+  const int cell = BonusClusterCell(chaser.m_bonusGame);
+  ASSERT_GE(cell, 0);
+  chaser.Click(cell);  // passed on to the bonus game
+  const int points = g_global.m_score;
+  EXPECT_GT(points, 0);
+  // Hover and the pause go to the bonus game too.
+  chaser.Show(false);
+  EXPECT_EQ(chaser.GetPieceCount(), 0);
+
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusLevelRunning; }), 0);
+  EXPECT_TRUE(chaser.m_levelEndPending);
+  EXPECT_EQ(chaser.m_currentLevel, 1);
+  EXPECT_EQ(chaser.m_bonusGame.GetPieceCount(), 0);
+  // Saved now, with no next row yet: every slot is written empty.
+  OConfig state = Saved(chaser);
+  for (int slot = 0; slot < 10; ++slot)
+    EXPECT_EQ(state.GetInt(SlotKey(slot), -9), -1) << slot;
+  EXPECT_EQ(state.GetInt("isEndLevelEffect", -9), 1);
+
+  Frame(chaser);
+  EXPECT_FALSE(chaser.m_levelEndPending);
+  EXPECT_EQ(chaser.m_captionText, "Level 2 ");
+  ASSERT_NE(chaser.m_rowsLeftDisplay, nullptr);
+  EXPECT_TRUE(chaser.m_rowsLeftDisplay->visible);
+  EXPECT_EQ(chaser.GetPieceCount(), 20);
+  // Making the templates for the first normal level kept the bonus points.
+  EXPECT_EQ(g_global.m_score, points);
+}
+
+TEST_F(ChaserTest, BonusLevelAfterANormalOneAddsItsPointsToTheScoreBefore) {
+  Start(Table({Normal(2, 1, 300, 300), Bonus(1500), Normal(2, 1, 300, 300)}));
+  g_global.m_easy.timeEndLevel = 5;
+  ASSERT_GT(RunUntil([&] { return chaser.m_bonusLevelRunning; }), 0);
+  const int before = g_global.m_score;
+  EXPECT_GT(before, 0);
+  EXPECT_FALSE(chaser.m_rowsLeftDisplay->visible);
+  EXPECT_TRUE(chaser.m_nextRow.empty());
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  EXPECT_EQ(g_global.m_score, 0);  // the bonus game counts its own points
+  const int cell = BonusClusterCell(chaser.m_bonusGame);
+  ASSERT_GE(cell, 0);
+  chaser.Click(cell);
+  const int points = g_global.m_score;
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusLevelRunning; }), 0);
+  EXPECT_EQ(g_global.m_score, before + points);
+  EXPECT_EQ(chaser.m_currentLevel, 2);
 }
 
 }  // namespace
