@@ -136,12 +136,16 @@ class ChaserTest : public BoardTest {
 
   // Frames until the test holds; the number of frames, or -1.
   template <typename Test>
-  int RunUntil(const Test& test, int limit = 5000) {
+  int RunUntil(CGameField& field, const Test& test, int limit = 5000) {
     for (int frame = 1; frame <= limit; ++frame) {
-      Frame(chaser);
+      Frame(field);
       if (test()) return frame;
     }
     return -1;
+  }
+  template <typename Test>
+  int RunUntil(const Test& test, int limit = 5000) {
+    return RunUntil(chaser, test, limit);
   }
 
   // The colours of the next row, '.' for an empty slot.
@@ -881,6 +885,245 @@ TEST_F(ChaserTest, BonusLevelAfterANormalOneAddsItsPointsToTheScoreBefore) {
   ASSERT_GT(RunUntil([&] { return !chaser.m_bonusLevelRunning; }), 0);
   EXPECT_EQ(g_global.m_score, before + points);
   EXPECT_EQ(chaser.m_currentLevel, 2);
+}
+
+// ---- Saved state ----
+
+// The state without a top-level key.
+OConfig Without(OConfig& state, const std::string& key) {
+  const std::string text = state.SaveToString();
+  std::string kept;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind(key + "=", 0) != 0) kept += line;
+    start = end;
+  }
+  OConfig result;
+  result.LoadFromString(kept);
+  return result;
+}
+
+class ChaserStateTest : public ChaserTest {
+ protected:
+  ChaserStateTest() { InitGame(other); }
+  CClassicCollapseGame other;
+};
+
+TEST_F(ChaserStateTest, PlayingLevelComesBackAndGoesOnAsBefore) {
+  Start();
+  for (int frame = 0; frame < 25; ++frame) Frame(chaser);
+  chaser.m_map.At(75)->m_chameleon = true;
+  const int chameleonColor = chaser.m_map.At(75)->m_color;
+  OConfig state = Saved(chaser);
+  EXPECT_EQ(state.GetInt("currentLevel", -9), 0);
+  EXPECT_EQ(state.GetInt("timeBuildLine", -9), 1000);
+  EXPECT_EQ(state.GetInt("timeFragStep", -9), 100);
+  EXPECT_EQ(state.GetInt("timePassed", -9), 750);
+  EXPECT_EQ(state.GetInt("rowLength", -9), 7);
+  EXPECT_EQ(state.GetInt("rowCount", -9), 3);
+  EXPECT_EQ(state.GetInt("rowAdded", -9), 0);
+  EXPECT_EQ(state.GetInt("timeStep", -9), 200);
+  EXPECT_EQ(state.GetInt("isEndLevelEffect", -9), 0);
+  EXPECT_EQ(state.GetInt("75.color", -9), chameleonColor);
+  EXPECT_EQ(state.GetInt(SlotKey(6), -9), chaser.m_nextRow[6]->m_color);
+  EXPECT_EQ(state.GetInt(SlotKey(7), -9), -1);
+
+  g_global.m_score = 0;
+  ASSERT_TRUE(other.LoadState(state));
+  EXPECT_EQ(GridText(other.m_map), GridText(chaser.m_map));
+  EXPECT_FALSE(other.m_map.At(75)->m_chameleon);  // saved as a plain piece
+  EXPECT_EQ(other.m_rowLength, 7);
+  for (int slot = 0; slot < 7; ++slot) {
+    ASSERT_NE(other.m_nextRow[slot], nullptr);
+    EXPECT_EQ(other.m_nextRow[slot]->m_color, chaser.m_nextRow[slot]->m_color);
+    EXPECT_DOUBLE_EQ(other.m_nextRow[slot]->m_clip->x, chaser.m_nextRow[slot]->m_clip->x);
+    EXPECT_DOUBLE_EQ(other.m_nextRow[slot]->m_clip->y, chaser.m_nextRow[slot]->m_clip->y);
+  }
+  EXPECT_EQ(other.m_captionText, "Level 1 ");
+  EXPECT_EQ(Shown(*other.m_rowsLeftDisplay), 3);
+
+  // The same draws from here on give the same game.
+  chaser.m_map.At(75)->m_chameleon = false;
+  SeedRand(99);
+  for (int frame = 0; frame < 20; ++frame) Frame(chaser);
+  SeedRand(99);
+  for (int frame = 0; frame < 20; ++frame) Frame(other);
+  EXPECT_EQ(other.m_rowAdded, 1);
+  EXPECT_EQ(Saved(other).SaveToString(), Saved(chaser).SaveToString());
+}
+
+TEST_F(ChaserStateTest, SavingChangesNothingInTheRunningGame) {
+  Start();
+  g_global.m_easy.timeEndLevel = 20;
+  ASSERT_GT(RunUntil([&] { return chaser.m_endLevelEffect; }), 0);
+  for (int frame = 0; frame < 5; ++frame) Frame(chaser);
+  const BoardRows board = GridText(chaser.m_map);
+  const int score = g_global.m_score;
+  const std::string first = Saved(chaser).SaveToString();
+  EXPECT_EQ(Saved(chaser).SaveToString(), first);
+  EXPECT_EQ(GridText(chaser.m_map), board);
+  EXPECT_EQ(g_global.m_score, score);
+  EXPECT_TRUE(chaser.m_endLevelEffect);
+  EXPECT_GT(CountColor(chaser.m_map, kFillerColor), 0);
+}
+
+// Two normal levels: a restored level end leads to a dealt level.
+ResourceKeys NormalTable() { return Table({Normal(2, 3, 1000, 400), Normal(3, 2, 1000, 600)}); }
+
+TEST_F(ChaserStateTest, StateSavedDuringTheFillRestoresAsALevelEnding) {
+  Start(NormalTable());
+  g_global.m_easy.timeEndLevel = 20;
+  ASSERT_GT(RunUntil([&] { return chaser.m_endLevelEffect; }), 0);
+  for (int frame = 0; frame < 5; ++frame) Frame(chaser);
+  ASSERT_GT(CountColor(chaser.m_map, kFillerColor), 0);
+  OConfig state = Saved(chaser);
+  const int score = g_global.m_score;
+  EXPECT_EQ(state.GetInt("isEndLevelEffect", -9), 1);
+  EXPECT_EQ(state.GetInt("rowLength", -9), 10);
+  EXPECT_EQ(state.GetInt("currentLevel", -9), 1);
+  for (int cell = 0; cell < 80; ++cell)
+    EXPECT_NE(state.GetInt(std::to_string(cell) + ".color", -9), kFillerColor) << cell;
+
+  ASSERT_TRUE(other.LoadState(state));
+  EXPECT_TRUE(other.m_levelEndPending);
+  EXPECT_FALSE(other.m_endLevelEffect);
+  EXPECT_TRUE(other.m_map.m_exploding);
+  EXPECT_EQ(CountColor(other.m_map, kFillerColor), 0);
+  EXPECT_EQ(other.GetPieceCount(), 50);
+  for (const auto& slot : other.m_nextRow) EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(g_global.m_score, score);
+  const int frames = RunUntil(other, [&] { return !other.m_levelEndPending; });
+  ASSERT_GT(frames, 0);
+  EXPECT_LE(frames, 20);  // one fade
+  EXPECT_EQ(other.m_captionText, "Level 2 ");
+  EXPECT_EQ(other.GetPieceCount(), 30);
+  EXPECT_EQ(g_global.m_score, score);  // the fill is not paid again
+}
+
+TEST_F(ChaserStateTest, PendingLevelEndIsSavedAndRestoredAsOne) {
+  Start(NormalTable());
+  g_global.m_easy.timeEndLevel = 5;
+  ASSERT_GT(RunUntil([&] { return chaser.m_levelEndPending; }), 0);
+  ASSERT_FALSE(chaser.m_endLevelEffect);
+  OConfig state = Saved(chaser);
+  EXPECT_EQ(state.GetInt("isEndLevelEffect", -9), 1);
+  ASSERT_TRUE(other.LoadState(state));
+  EXPECT_TRUE(other.m_levelEndPending);
+  ASSERT_GT(RunUntil(other, [&] { return !other.m_levelEndPending; }, 30), 0);
+  EXPECT_FALSE(other.m_gameOver);
+  EXPECT_EQ(other.m_currentLevel, 1);
+  EXPECT_EQ(other.m_rowAdded, 0);
+  EXPECT_EQ(other.m_rowCount, 2);
+  EXPECT_EQ(other.GetPieceCount(), 30);
+}
+
+TEST_F(ChaserStateTest, BonusLevelRestoresFromItsIntroWithTheScoreFromBefore) {
+  Start(Table({Normal(2, 1, 300, 300), Bonus(1500), Normal(2, 1, 300, 300)}));
+  g_global.m_easy.timeEndLevel = 5;
+  ASSERT_GT(RunUntil([&] { return chaser.m_bonusLevelRunning; }), 0);
+  const int before = g_global.m_score;
+  ASSERT_GT(before, 0);
+
+  // During the intro.
+  OConfig intro = Saved(chaser);
+  EXPECT_EQ(intro.GetInt("scores", -9), before);
+  EXPECT_EQ(intro.GetInt("currentLevel", -9), 1);
+  EXPECT_EQ(intro.GetInt(SlotKey(0), -9), -9);
+  ASSERT_TRUE(other.LoadState(intro));
+  EXPECT_TRUE(other.m_bonusLevelRunning);
+  EXPECT_TRUE(other.m_bonusGame.IntroRunning());
+  EXPECT_EQ(g_global.m_score, before);
+  other.Clear();
+
+  // During play, with points of the bonus game.
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  chaser.Click(BonusClusterCell(chaser.m_bonusGame));
+  ASSERT_GT(g_global.m_score, 0);
+  OConfig play = Saved(chaser);
+  EXPECT_EQ(play.GetInt("scores", -9), before);
+  ASSERT_TRUE(other.LoadState(play));
+  EXPECT_TRUE(other.m_bonusGame.IntroRunning());
+  EXPECT_EQ(other.m_bonusGame.GetPieceCount(), 0);
+  EXPECT_EQ(g_global.m_score, before);
+  EXPECT_EQ(other.m_bonusGame.m_timeLeft, 1500);
+  // It plays through to the next level.
+  ASSERT_GT(
+      RunUntil(other, [&] { return other.m_currentLevel == 2 && !other.m_levelEndPending; }), 0);
+  EXPECT_EQ(other.m_captionText, "Level 3 ");
+}
+
+TEST_F(ChaserStateTest, LoadingOverARunningBonusLevelClearsIt) {
+  Start();
+  OConfig playing = Saved(chaser);
+  Start(Table({Bonus(1500), Normal(2, 3, 1000, 400)}));
+  ASSERT_TRUE(chaser.m_bonusLevelRunning);
+  // The table the saved game was played on comes back.
+  folder.Write(DefaultTable());
+  ASSERT_TRUE(chaser.LoadState(playing));
+  EXPECT_FALSE(chaser.m_bonusLevelRunning);
+  ASSERT_NE(chaser.m_bonusGame.m_introClip, nullptr);
+  EXPECT_FALSE(chaser.m_bonusGame.m_introClip->visible);
+  EXPECT_EQ(chaser.GetPieceCount(), 20);
+  EXPECT_EQ(chaser.m_rowLength, 7);
+}
+
+TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
+  Start();
+  for (int frame = 0; frame < 25; ++frame) Frame(chaser);
+  OConfig good = Saved(chaser);
+  ASSERT_TRUE(other.LoadState(good));
+  const std::string running = Saved(other).SaveToString();
+  const std::size_t clips = ClipsOnScreen();
+
+  const std::pair<const char*, int> changes[] = {
+      {"currentLevel", -1},   {"currentLevel", 3},  {"rowLength", 11},
+      {"rowLength", -2},      {"timeBuildLine", -1}, {"timeFragStep", -1},
+      {"timePassed", -1},     {"rowLength", -1},    {"timeFragStep", 0},
+      {"rowAdded", 3},        {"rowAdded", -2},     {"rowCount", 0},
+      {"75.color", 7},        {"75.color", 15},     {"75.color", 17},
+      {"75.color", 6},        {"n2.color", 9},      {"n2.color", 15},
+      {"width", 11},          {"size", 81},         {"75.isExpolding", 1},
+  };
+  for (const auto& [key, value] : changes) {
+    OConfig bad = good;
+    bad.SetInt(key, value);
+    EXPECT_FALSE(other.LoadState(bad)) << key << " " << value;
+    EXPECT_EQ(Saved(other).SaveToString(), running) << key << " " << value;
+    EXPECT_EQ(ClipsOnScreen(), clips) << key << " " << value;
+  }
+  for (const char* key : {"currentLevel", "size", "width", "height"}) {
+    OConfig bad = Without(good, key);
+    EXPECT_FALSE(other.LoadState(bad)) << "without " << key;
+    EXPECT_EQ(Saved(other).SaveToString(), running) << "without " << key;
+  }
+}
+
+TEST_F(ChaserStateTest, StateSavedWithBombsBringsThemBackInTheirPictures) {
+  Start(Table({Normal(2, 3, 30000, 30000, 7)}, 6, 100000));
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "..........", "ABCDEG0120", "1201201201"});
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowLength == 10; }), 0);
+  int nextRowBombs = 0;
+  for (const auto& slot : chaser.m_nextRow) nextRowBombs += slot->IsBonus() ? 1 : 0;
+  EXPECT_GT(nextRowBombs, 0);
+  OConfig state = Saved(chaser);
+  ASSERT_TRUE(other.LoadState(state));
+  EXPECT_EQ(GridText(other.m_map), GridText(chaser.m_map));
+  for (std::uint32_t cell = 60; cell < 66; ++cell) {
+    const CPiece* bomb = other.m_map.At(cell);
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_TRUE(OnScreen(bomb->m_clip));
+    EXPECT_EQ(bomb->m_clip->frames.size(),
+              other.m_bombTemplates[BombTemplateSlot(bomb->m_color)]->m_clip->frames.size());
+  }
+  for (int slot = 0; slot < 10; ++slot) {
+    ASSERT_NE(other.m_nextRow[slot], nullptr) << slot;
+    EXPECT_EQ(other.m_nextRow[slot]->m_color, chaser.m_nextRow[slot]->m_color) << slot;
+    EXPECT_TRUE(OnScreen(other.m_nextRow[slot]->m_clip)) << slot;
+  }
 }
 
 }  // namespace
