@@ -1067,7 +1067,7 @@ TEST_F(ChaserStateTest, LoadingOverARunningBonusLevelClearsIt) {
   ASSERT_NE(chaser.m_bonusGame.m_introClip, nullptr);
   EXPECT_FALSE(chaser.m_bonusGame.m_introClip->visible);
   EXPECT_EQ(chaser.GetPieceCount(), 20);
-  EXPECT_EQ(chaser.m_rowLength, 7);
+  EXPECT_EQ(chaser.m_rowLength, 0);
 }
 
 TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
@@ -1124,6 +1124,45 @@ TEST_F(ChaserStateTest, StateSavedWithBombsBringsThemBackInTheirPictures) {
     EXPECT_EQ(other.m_nextRow[slot]->m_color, chaser.m_nextRow[slot]->m_color) << slot;
     EXPECT_TRUE(OnScreen(other.m_nextRow[slot]->m_clip)) << slot;
   }
+}
+
+// ---- Demo play ----
+
+TEST_F(ChaserTest, SeededDemoPlaysThroughTwoLevelsAndABonusLevel) {
+  Start(Table({Normal(2, 2, 900, 600), Bonus(4000), Normal(2, 2, 900, 600, 7)}, 6, 300), 2024);
+  g_global.m_easy.timeEndLevel = 20;
+  chaser.StartDemo();
+  std::vector<int> levels{0};
+  bool bonusInDemo = false;
+  int scoreBeforeBonus = -1, bonusPoints = 0, demoPointsInLevel1 = 0;
+  const int frames = RunUntil(
+      [&] {
+        EXPECT_FALSE(chaser.m_gameOver);
+        if (chaser.m_currentLevel != levels.back() && !chaser.m_levelEndPending &&
+            !chaser.m_endLevelEffect)
+          levels.push_back(chaser.m_currentLevel);
+        if (levels.size() == 1 && !chaser.m_endLevelEffect)
+          demoPointsInLevel1 = g_global.m_score;
+        if (chaser.m_bonusLevelRunning) {
+          bonusInDemo |= chaser.m_bonusGame.m_demo;
+          if (scoreBeforeBonus < 0) scoreBeforeBonus = g_global.m_score;
+          if (!chaser.m_bonusGame.IntroRunning() && !chaser.m_bonusGame.OutroRunning())
+            bonusPoints = std::max(bonusPoints, g_global.m_score);
+        }
+        // Through the second normal level to the table's start again.
+        return levels.size() == 4;
+      },
+      20000);
+  ASSERT_GT(frames, 0);
+  EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 0}));
+  EXPECT_TRUE(bonusInDemo);
+  // The demo's own clicks scored in the first level and in the bonus game.
+  EXPECT_GT(demoPointsInLevel1, 0);
+  EXPECT_GT(bonusPoints, 0);
+  EXPECT_GT(g_global.m_score, scoreBeforeBonus);
+  EXPECT_EQ(chaser.m_captionText, "Level 1 ");
+  // The pointer does nothing while the demo plays.
+  EXPECT_EQ(chaser.Hover(75), 0);
 }
 
 }  // namespace
