@@ -73,16 +73,6 @@ std::vector<std::uint32_t> AreaBombCells(const CGameMap& grid, std::uint32_t cel
   return cells;
 }
 
-std::vector<std::uint32_t> NeighbourCells(const CGameMap& grid, std::uint32_t cell) {
-  std::vector<std::uint32_t> cells;
-  const std::uint32_t column = cell % grid.m_width;
-  if (column > 0) cells.push_back(cell - 1);
-  if (column + 1 < grid.m_width) cells.push_back(cell + 1);
-  if (cell >= grid.m_width) cells.push_back(cell - grid.m_width);
-  if (cell + grid.m_width < grid.m_count) cells.push_back(cell + grid.m_width);
-  return cells;
-}
-
 int MarkBombTargets(CGameMap& grid, std::uint32_t cell) {
   const CPiece* bomb = grid.At(cell);
   if (!bomb) return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "games/collapse_bonus.h"
 #include "games/game_map.h"
 
 // Bomb colours. 10 destroys the 5 x 5 square around it, 15 the clusters of its
@@ -37,8 +38,6 @@ int BombPictureOfSlot(int slot);
 // Occupied cells of the 5 x 5 square around the cell, cut at the board's edges,
 // row by row from the top left.
 std::vector<std::uint32_t> AreaBombCells(const CGameMap& grid, std::uint32_t cell);
-// Left, right, upper and lower neighbour of the cell that lie inside the board.
-std::vector<std::uint32_t> NeighbourCells(const CGameMap& grid, std::uint32_t cell);
 
 // Marks exploding what the bomb at the cell destroys and returns its points:
 // the area bomb each piece of its square with its cluster (2 per piece exploding

@@ -26,8 +26,6 @@ constexpr int kPointsPerPiece = 2;
 constexpr int kMaxBonusLevelColors = kColorCount;
 // The next row stands under the board with its bottom edge here.
 constexpr int kNextRowBottom = 588;
-// Chances of a special piece are per mille.
-constexpr int kChanceScale = 1000;
 constexpr int kDemoMoveInterval = 1300;
 // The next row fades twice as fast as the board: its step is tuned to 15 ms.
 constexpr int kNextRowFadeFrameMilliseconds = 15;
@@ -74,11 +72,6 @@ void PlaySound(int id, bool restart = false) {
 // A restorable colour: none, a normal colour, or a bomb that wears a picture.
 bool RestorableColor(int color) {
   return color == kNoColor || (color >= 0 && color < kColorCount) || BombTemplateSlot(color) >= 0;
-}
-
-// At least one ms per next-row piece, whatever the row time.
-int FragStep(int timeBuildLine, int columns) {
-  return columns > 0 ? std::max(1, timeBuildLine / columns) : 1;
 }
 
 }  // namespace
@@ -253,7 +246,7 @@ void CClassicCollapseGame::DealStartRows() {
 
 void CClassicCollapseGame::SetRowTimes(int timeBuildLine) {
   m_timeBuildLine = timeBuildLine;
-  m_timeFragStep = FragStep(m_timeBuildLine, Columns());
+  m_timeFragStep = PieceTime(m_timeBuildLine, Columns());
 }
 
 void CClassicCollapseGame::Update(int milliseconds) {
@@ -349,10 +342,10 @@ void CClassicCollapseGame::PlaceInNextRow(std::unique_ptr<CPiece> piece, int slo
 std::unique_ptr<CPiece> CClassicCollapseGame::DrawNextRowPiece(int slot) {
   const LevelInfo& level = CurrentLevel();
   const int height = Rows();
-  const int chance = (height - m_map.GetEmptyTopRows()) *
-                     (g_global.m_probabilityEnd - g_global.m_probabilityBegin + m_currentLevel) /
-                     height;
-  const bool drawn = Rand() % kChanceScale < chance;
+  // Each level index adds one per mille at a full board.
+  const int chance = BonusChance(m_map.GetEmptyTopRows(), height, g_global.m_probabilityBegin,
+                                 g_global.m_probabilityEnd + m_currentLevel);
+  const bool drawn = Rand() % kPerMille < chance;
   const CPiece* before = slot > 0 ? m_nextRow[slot - 1].get() : nullptr;
   if (drawn && before && !before->IsBonus() && level.bonusesCount != 0) {
     const int kind = SpecialPieceOfDraw(Rand() % level.bonusesCount);

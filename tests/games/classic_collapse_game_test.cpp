@@ -830,14 +830,14 @@ TEST_F(ChaserTest, FirstBonusLevelPlaysTheBonusGameAndKeepsItsPointsIntoTheNextL
   // No rows-left display to hide yet, and none is made for the bonus level.
   EXPECT_EQ(chaser.m_rowsLeftDisplay, nullptr);
   EXPECT_TRUE(chaser.m_nextRow.empty());
-  EXPECT_TRUE(chaser.m_bonusGame.IntroRunning());
+  EXPECT_TRUE(chaser.m_bonusGame.m_introRunning);
   EXPECT_EQ(chaser.m_bonusGame.m_map.m_width, 10u);
   EXPECT_EQ(chaser.m_bonusGame.m_colors, 3);
   EXPECT_EQ(chaser.m_bonusGame.m_bonusSize, 6);
   EXPECT_EQ(chaser.m_bonusGame.m_timeLeft, 2000);
   EXPECT_EQ(chaser.m_captionText, "Level 1 ");
 
-  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.m_introRunning; }), 0);
   EXPECT_EQ(chaser.m_bonusGame.GetPieceCount(), 80);
   const int cell = BonusClusterCell(chaser.m_bonusGame);
   ASSERT_GE(cell, 0);
@@ -876,7 +876,7 @@ TEST_F(ChaserTest, BonusLevelAfterANormalOneAddsItsPointsToTheScoreBefore) {
   EXPECT_GT(before, 0);
   EXPECT_FALSE(chaser.m_rowsLeftDisplay->visible);
   EXPECT_TRUE(chaser.m_nextRow.empty());
-  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.m_introRunning; }), 0);
   EXPECT_EQ(g_global.m_score, 0);  // the bonus game counts its own points
   const int cell = BonusClusterCell(chaser.m_bonusGame);
   ASSERT_GE(cell, 0);
@@ -1034,18 +1034,18 @@ TEST_F(ChaserStateTest, BonusLevelRestoresFromItsIntroWithTheScoreFromBefore) {
   EXPECT_EQ(intro.GetInt(SlotKey(0), -9), -9);
   ASSERT_TRUE(other.LoadState(intro));
   EXPECT_TRUE(other.m_bonusLevelRunning);
-  EXPECT_TRUE(other.m_bonusGame.IntroRunning());
+  EXPECT_TRUE(other.m_bonusGame.m_introRunning);
   EXPECT_EQ(g_global.m_score, before);
   other.Clear();
 
   // During play, with points of the bonus game.
-  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.IntroRunning(); }), 0);
+  ASSERT_GT(RunUntil([&] { return !chaser.m_bonusGame.m_introRunning; }), 0);
   chaser.Click(BonusClusterCell(chaser.m_bonusGame));
   ASSERT_GT(g_global.m_score, 0);
   OConfig play = Saved(chaser);
   EXPECT_EQ(play.GetInt("scores", -9), before);
   ASSERT_TRUE(other.LoadState(play));
-  EXPECT_TRUE(other.m_bonusGame.IntroRunning());
+  EXPECT_TRUE(other.m_bonusGame.m_introRunning);
   EXPECT_EQ(other.m_bonusGame.GetPieceCount(), 0);
   EXPECT_EQ(g_global.m_score, before);
   EXPECT_EQ(other.m_bonusGame.m_timeLeft, 1500);
@@ -1146,7 +1146,7 @@ TEST_F(ChaserTest, SeededDemoPlaysThroughTwoLevelsAndABonusLevel) {
         if (chaser.m_bonusLevelRunning) {
           bonusInDemo |= chaser.m_bonusGame.m_demo;
           if (scoreBeforeBonus < 0) scoreBeforeBonus = g_global.m_score;
-          if (!chaser.m_bonusGame.IntroRunning() && !chaser.m_bonusGame.OutroRunning())
+          if (!chaser.m_bonusGame.m_introRunning && !chaser.m_bonusGame.m_outroRunning)
             bonusPoints = std::max(bonusPoints, g_global.m_score);
         }
         // Through the second normal level to the table's start again.
