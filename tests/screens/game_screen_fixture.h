@@ -13,6 +13,7 @@
 
 #include "engine/controls.h"
 #include "games/global.h"
+#include "platform/keys.h"
 #include "screens/data_folder.h"
 #include "screens/game_wnd.h"
 #include "screens/main_window.h"
@@ -52,6 +53,9 @@ class GameScreenTest : public testing::Test {
     window.Show();
     started = true;
     ASSERT_NE(g_gameScreen, nullptr);
+    // A key ends the intro.
+    if (g_currentScreen != g_gameScreen) Key(kKeySpace);
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
     Tick();
   }
 

@@ -8,7 +8,6 @@
 #include "engine/random.h"
 #include "platform/keys.h"
 #include "screens/image_lists.h"
-#include "screens/standin_dialogs.h"
 #include "tests/screens/game_screen_fixture.h"
 
 namespace {
