@@ -22,18 +22,22 @@ void Put32(std::vector<unsigned char>* bytes, std::uint32_t value) {
   Put16(bytes, value >> 16);
 }
 
-// One folder per test process, removed when the process ends.
+// One folder per test process, removed when the process ends. A child forked
+// by a death test runs the same destructor when it exits: only the process
+// that made the folder removes it.
 class TestFolderOwner {
  public:
   TestFolderOwner()
-      : path(std::filesystem::path(testing::TempDir()) /
-             ("plk_wave_" + std::to_string(getpid()))) {
+      : owner(getpid()),
+        path(std::filesystem::path(testing::TempDir()) / ("plk_wave_" + std::to_string(owner))) {
     std::filesystem::create_directories(path);
   }
   ~TestFolderOwner() {
+    if (getpid() != owner) return;
     std::error_code error;
     std::filesystem::remove_all(path, error);
   }
+  const pid_t owner;
   const std::filesystem::path path;
 };
 
