@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +11,11 @@
 #include "engine/random.h"
 #include "games/collapse_bonus.h"
 #include "tests/games/board_fixture.h"
+#include "tests/games/laid_game.h"
+#include "tests/games/replay.h"
+#include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
+#include "tests/support/wave_fixture.h"
 
 namespace {
 
@@ -232,19 +235,6 @@ TEST(FighterRules, ClustersScoreSquareAndTripleFromTheBonusSize) {
 
 // ---- The game on a headless screen ----
 
-// The game reads its digit pictures and the resource file from the working
-// directory, as the program does from its data folder.
-class InGameFolder {
- public:
-  InGameFolder() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(std::filesystem::absolute(GameFolder()));
-  }
-  ~InGameFolder() { std::filesystem::current_path(previous_); }
-
- private:
-  std::filesystem::path previous_;
-};
-
 // Bonus pictures as the game screen loads them: frame 0 on black, frame 1 on white.
 struct ZoomPictures {
   ZoomPictures() {
@@ -322,12 +312,6 @@ class FighterTest : public BoardTest {
     std::vector<int> colors;
     for (const auto& slot : game.m_nextRow) colors.push_back(slot ? slot->m_color : kNoColor);
     return colors;
-  }
-
-  int HintValue(const CCollapseGame& game) const {
-    int value = 0;
-    for (const OClip* digit : game.m_scoreHint->digits) value = value * 10 + digit->currentSequence;
-    return value;
   }
 
   // Clips the game has on the screen: board, next row, score hint and popups.
@@ -766,14 +750,14 @@ TEST_F(FighterTest, ScoreHintShowsWhatTheHoveredClusterWouldScore) {
   Lay({"00011", "23451"});
   fighter.m_bonusFragments = 3;
   EXPECT_EQ(fighter.Hover(4), 3);
-  EXPECT_EQ(HintValue(fighter), 27);
+  EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 27);
   EXPECT_EQ(fighter.Hover(6), 1);
-  EXPECT_EQ(HintValue(fighter), 0);
+  EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 0);
   fighter.m_bonusFragments = 5;
   EXPECT_EQ(fighter.Hover(0), 3);
-  EXPECT_EQ(HintValue(fighter), 9);
+  EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 9);
   fighter.Click(0);
-  EXPECT_EQ(HintValue(fighter), 0);
+  EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 0);
 }
 
 // ---- Pause, skins, clearing ----
@@ -1006,6 +990,101 @@ TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
   ASSERT_TRUE(restored.LoadState(state));
   EXPECT_EQ(GridText(restored.m_map), (BoardRows{"0ABCDEFGH"}));
   EXPECT_EQ(restored.m_nextRow[1]->m_color, kBonusRecolour);
+}
+
+// ---- Sounds ----
+
+// The Fighter's own sounds, each with samples no other test uses.
+const std::vector<std::pair<int, std::vector<unsigned char>>> kFighterSounds = {
+    {kSoundHighlight, {102, 2, 102, 2}},   {kSoundNextRowPiece, {104, 4, 104, 4}},
+    {kSoundRowPushed, {105, 5, 105, 5}},   {kSoundPopup, {107, 7, 107, 7}},
+    {kSoundNearlyFull, {108, 8, 108, 8}}, {kSoundAreaBonus, {109, 9, 109, 9}},
+};
+
+// The game sounds on a recording device. Another test of this program may have
+// put one in place for good: its sounds are left alone and ours join them.
+// Otherwise the device lives as long as the test.
+class FighterSoundTest : public FighterTest {
+ protected:
+  FighterSoundTest() {
+    device = dynamic_cast<FakeAudioDevice*>(&GetAudioDevice());
+    if (!device) {
+      own = std::make_unique<FakeAudioDevice>();
+      device = own.get();
+      SetAudioDevice(device);
+      g_global.m_sound.Enable(nullptr, OSound::kModeVoices);
+    }
+    for (const auto& [id, samples] : kFighterSounds) {
+      if (device->VoiceWithSamples(samples) != kNoVoice) continue;
+      WaveSpec wave;
+      wave.samples = samples;
+      const std::string name = "fighter" + std::to_string(id) + ".wav";
+      g_global.m_sound.Load(id, WriteTestFile(name, MakeWaveBytes(wave)).c_str());
+    }
+    firstPlay = device->plays.size();
+  }
+  ~FighterSoundTest() override {
+    if (!own) return;
+    g_global.m_sound.Enable(nullptr, OSound::kModeMemory);
+    SetAudioDevice(nullptr);
+  }
+
+  // Each play of the sound since the test began, as its restart flag.
+  std::vector<bool> Plays(int id) const {
+    std::vector<unsigned char> samples;
+    for (const auto& [known, wave] : kFighterSounds)
+      if (known == id) samples = wave;
+    const int voice = device->VoiceWithSamples(samples);
+    std::vector<bool> restarts;
+    for (std::size_t i = firstPlay; i < device->plays.size(); ++i)
+      if (device->plays[i].voice == voice) restarts.push_back(device->plays[i].restart);
+    return restarts;
+  }
+
+  std::unique_ptr<FakeAudioDevice> own;
+  FakeAudioDevice* device = nullptr;
+  std::size_t firstPlay = 0;
+};
+
+TEST_F(FighterSoundTest, HoveredClustersRestartTheirSoundAndBonusPiecesDoNot) {
+  Lay({"00A", "125"});
+  fighter.Hover(0);
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true}));
+  fighter.Hover(3);  // a lone piece: no sound
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true}));
+  fighter.Hover(2);
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true, false}));
+  g_global.m_soundOn = false;
+  fighter.Hover(0);
+  fighter.Hover(2);
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true, false}));
+}
+
+TEST_F(FighterSoundTest, NextRowPiecesAndPushesAreHeardAndANearlyFullBoardWarns) {
+  Lay({"...", "...", "...", "...", "...", "012"});
+  fighter.Update(3 * 1000);
+  EXPECT_EQ(Plays(kSoundNextRowPiece).size(), 3u);
+  fighter.Update(1000);
+  EXPECT_EQ(Plays(kSoundRowPushed).size(), 1u);
+  EXPECT_TRUE(Plays(kSoundNearlyFull).empty());  // the board's count is 3
+  fighter.Update(4 * fighter.m_timeFragStep);
+  EXPECT_EQ(Plays(kSoundRowPushed).size(), 2u);
+  EXPECT_EQ(Plays(kSoundNearlyFull).size(), 1u);
+  EXPECT_EQ(Plays(kSoundNextRowPiece).size(), 6u);
+}
+
+TEST_F(FighterSoundTest, AreaBonusAndPopupsHaveSoundsOfTheirOwn) {
+  Lay({"0A1", "E23", "445"});
+  fighter.Click(1);
+  EXPECT_TRUE(Plays(kSoundAreaBonus).empty());
+  ASSERT_GT(RunUntilIdle(fighter), 0);
+  ASSERT_EQ(fighter.m_map.At(3)->m_color, kBonusArea);
+  fighter.Click(3);
+  EXPECT_EQ(Plays(kSoundAreaBonus), (std::vector<bool>{false}));
+  Lay({"00", "12"});
+  fighter.m_bonusFragments = 0;
+  fighter.Click(0);
+  EXPECT_EQ(Plays(kSoundPopup), (std::vector<bool>{false}));
 }
 
 // ---- Demo play ----
