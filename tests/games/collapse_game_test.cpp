@@ -1087,6 +1087,28 @@ TEST_F(FighterSoundTest, AreaBonusAndPopupsHaveSoundsOfTheirOwn) {
   EXPECT_EQ(Plays(kSoundPopup), (std::vector<bool>{false}));
 }
 
+// ---- Golden replay ----
+
+TEST_F(FighterTest, SeededGameWithRowsBonusPiecesAndATurnEndsAsRecorded) {
+  SeedRand(1234);
+  g_global.m_timeBuildLine = 2000;
+  g_global.m_timeBuildLineStep = 100;
+  ASSERT_TRUE(fighter.NewGame(10, 8));
+  g_global.m_probabilityBegin = 0;
+  g_global.m_probabilityEnd = 900;
+  fighter.NewLevel();
+  // Clusters, two pushes, the area bonus, the recolouring, the turn, a column
+  // bonus, and a next row half built at the end.
+  const ReplayResult result = PlayReplay(fighter,
+                                         "hover 46, click 46, idle, frames 60, click 60, idle, "
+                                         "frames 120, hover 75, click 75, idle, click 79, idle, "
+                                         "hover 62, click 62, idle, frames 40, hover 52, "
+                                         "click 52, idle, frames 25",
+                                         [&] { Frame(fighter); });
+  ASSERT_TRUE(result.ok) << result.error;
+  ExpectMatchesReplayFile("fighter_rows", result.state);
+}
+
 // ---- Demo play ----
 
 TEST_F(FighterTest, DemoMovesEveryThirteenHundredMillisecondsTakingBonusPiecesFirst) {
