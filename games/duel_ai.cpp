@@ -97,6 +97,12 @@ void Collapse(ColorBoard& board) {
   }
 }
 
+void FindCandidates(CGameMap& grid, int n, std::vector<int>& candidates) {
+  candidates.clear();
+  for (std::uint32_t cell = 0; cell < grid.m_count; ++cell)
+    if (grid.GetClusterSize(cell) == n) candidates.push_back(static_cast<int>(cell));
+}
+
 int PickMove(const std::vector<int>& candidates, const std::vector<int>& weights, int draw) {
   if (candidates.empty()) return -1;
   long long total = 0;

@@ -33,6 +33,10 @@ void RemoveCluster(ColorBoard& board, int cell);
 // then empty columns close toward the left, all at once.
 void Collapse(ColorBoard& board);
 
+// The cells whose cluster on the grid has exactly n pieces, in index order:
+// the computer's candidates for a move of n.
+void FindCandidates(CGameMap& grid, int n, std::vector<int>& candidates);
+
 // The choice for one random draw: with any weight, the candidate whose share of
 // the summed weights the draw (taken modulo that sum) falls into, each
 // candidate's share being its weight, in list order; without, the candidate at

@@ -209,9 +209,7 @@ void CTurnGame::EndGame() {
 }
 
 void CTurnGame::Decide() {
-  m_candidates.clear();
-  for (std::uint32_t cell = 0; cell < m_map.m_count; ++cell)
-    if (m_map.GetClusterSize(cell) == m_curentSeries) m_candidates.push_back(static_cast<int>(cell));
+  FindCandidates(m_map, m_curentSeries, m_candidates);
   if (m_candidates.empty()) {
     // The next decision looks for the next size up.
     ++m_curentSeries;

@@ -179,9 +179,8 @@ BoardRows TextOf(const ColorBoard& board) {
 }
 
 std::vector<int> CellsOfSize(CGameMap& grid, int n) {
-  std::vector<int> cells;
-  for (std::uint32_t cell = 0; cell < grid.m_count; ++cell)
-    if (grid.GetClusterSize(cell) == n) cells.push_back(static_cast<int>(cell));
+  std::vector<int> cells = {99};  // replaced, not added to
+  FindCandidates(grid, n, cells);
   return cells;
 }
 

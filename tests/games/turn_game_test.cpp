@@ -486,8 +486,7 @@ TEST_F(DuelTest, LookAheadTouchesNeitherTheBoardNorTheScreen) {
   const std::size_t blits = platform.blits.size();
 
   std::vector<int> candidates;
-  for (std::uint32_t cell = 0; cell < duel.m_map.m_count; ++cell)
-    if (duel.m_map.GetClusterSize(cell) == 2) candidates.push_back(static_cast<int>(cell));
+  FindCandidates(duel.m_map, 2, candidates);
   ASSERT_FALSE(candidates.empty());
   duel.m_ai.SetBoard(duel.m_map, &candidates);
   EXPECT_GE(duel.m_ai.GetMove(2), 0);
