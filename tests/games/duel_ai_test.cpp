@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,18 +18,18 @@
 
 namespace {
 
-// The computer player's procedure written out plainly, one piece object per
-// occupied cell: for every candidate the board is copied, the cluster removed,
-// the pieces dropped and the columns closed one move at a time, then every
-// cell's cluster is counted by a recursive fill. The fast player must choose
-// exactly as this one does.
+// The computer player's procedure written out plainly, one node per occupied
+// cell: for every candidate the board is copied, the cluster removed, the
+// pieces dropped and the columns closed one move at a time, then every cell's
+// cluster is counted by a recursive fill, and the copy put back. The fast
+// player must choose exactly as this one does.
 struct AiNode {
   explicit AiNode(int color) : color(color) {}
   int color;
   bool removal = false;
   bool count = false;
 };
-using Slots = std::vector<std::unique_ptr<AiNode>>;
+using Slots = std::vector<std::optional<AiNode>>;
 
 class PlainAi {
  public:
@@ -41,15 +42,20 @@ class PlainAi {
     m_height = static_cast<int>(grid.m_height);
     m_nodes.resize(m_count);
     for (int cell = 0; cell < m_count; ++cell)
-      if (const CPiece* piece = grid.At(cell)) m_nodes[cell] = std::make_unique<AiNode>(piece->m_color);
+      if (const CPiece* piece = grid.At(cell)) m_nodes[cell].emplace(piece->m_color);
   }
 
   int GetClusterSize(int cell) {
     if (!m_nodes[cell]) return 0;
     int count = 0;
     CountCluster(cell % m_width, cell / m_width, m_nodes[cell]->color, count);
-    for (auto& node : m_nodes)
-      if (node) node->count = false;
+    // As the grid's own count: a single piece clears only its own mark.
+    if (count == 1) {
+      m_nodes[cell]->count = false;
+    } else {
+      for (auto& node : m_nodes)
+        if (node) node->count = false;
+    }
     return count;
   }
 
@@ -67,7 +73,8 @@ class PlainAi {
 
   bool MovePiece(int from, int to) {
     if (!m_nodes[from] || to >= m_count || m_nodes[to] || from == to) return false;
-    m_nodes[to] = std::move(m_nodes[from]);
+    m_nodes[to] = m_nodes[from];
+    m_nodes[from].reset();
     return true;
   }
 
@@ -107,7 +114,7 @@ class PlainAi {
   Slots SaveBoard() const {
     Slots copy(m_count);
     for (int cell = 0; cell < m_count; ++cell)
-      if (m_nodes[cell]) copy[cell] = std::make_unique<AiNode>(m_nodes[cell]->color);
+      if (m_nodes[cell]) copy[cell].emplace(m_nodes[cell]->color);
     return copy;
   }
 
@@ -140,7 +147,7 @@ class PlainAi {
  private:
   template <typename Take, typename Mark>
   void Fill(int column, int row, int color, int& count, const Take& take, const Mark& mark) {
-    AiNode* node = m_nodes[column + row * m_width].get();
+    std::optional<AiNode>& node = m_nodes[column + row * m_width];
     if (!node || !take(*node) || node->color != color) return;
     mark(*node);
     ++count;
