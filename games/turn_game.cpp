@@ -49,6 +49,7 @@ void StopClip(OClip* clip) { clip->vx = clip->vy = clip->vz = 0; }
 
 }  // namespace
 
+CTurnGame::CTurnGame() = default;
 CTurnGame::~CTurnGame() { m_compScoreDisplay.reset(); }
 
 bool CTurnGame::NewGame(int columns, int rows) {

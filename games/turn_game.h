@@ -27,7 +27,7 @@ inline constexpr int kDuelDecisionMilliseconds = 1000;
 
 class CTurnGame : public CGameField {
  public:
-  CTurnGame() = default;
+  CTurnGame();
   ~CTurnGame() override;
 
   bool NewGame(int columns, int rows) override;
