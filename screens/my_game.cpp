@@ -57,20 +57,6 @@ constexpr const char* kRowTimeKeys[kDifficultyCount][2] = {
 constexpr int kDefaultRowTime = 300;
 constexpr int kDefaultRowTimeStep = 200;
 
-// A game whose rules have not been built yet: a plain board of clusters.
-class PlainBoardGame : public CGameField {
- public:
-  bool NewGame(int columns, int rows) override {
-    CGameField::NewGame(columns, rows);
-    RemoveAllPieces();
-    if (!m_map.Resize(columns, rows)) return false;
-    m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
-    return true;
-  }
-};
-
-std::unique_ptr<CGameField> MakeGame() { return std::make_unique<PlainBoardGame>(); }
-
 OClip* LoadClip(const char* path, bool* allLoaded) {
   auto* clip = new OClip();
   if (!clip->LoadFromFile(path)) *allLoaded = false;
@@ -80,7 +66,7 @@ OClip* LoadClip(const char* path, bool* allLoaded) {
 }  // namespace
 
 AMyGame::AMyGame(OWindow* window, int x, int y, int width, int height)
-    : AGameWnd(window, x, y, width, height), chaserGame(MakeGame()) {
+    : AGameWnd(window, x, y, width, height) {
   gameKind = kGameCreator;
 }
 
@@ -111,7 +97,7 @@ CGameField* AMyGame::Game(int index) {
     case kGameDuel:
       return &duelGame;
     case kGameChaser:
-      return chaserGame.get();
+      return &chaserGame;
     default:
       return nullptr;
   }
@@ -296,7 +282,7 @@ void AMyGame::NewGame() {
 // --- Frame and input ---
 
 bool AMyGame::IsHiddenWhilePaused() {
-  return currentGame == &fighterGame || currentGame == chaserGame.get();
+  return currentGame == &fighterGame || currentGame == &chaserGame;
 }
 
 void AMyGame::Tick(int elapsed) {
@@ -377,7 +363,7 @@ void AMyGame::Resume() {
 void AMyGame::StartDemo() {
   AGameWnd::StartDemo();
   g_global.m_score = 0;
-  if (currentGame == chaserGame.get()) {
+  if (currentGame == &chaserGame) {
     currentGame->Clear();
     NewBoard(*currentGame);
   } else {
@@ -407,7 +393,7 @@ void AMyGame::ApplyOptions() {
   if (levelAtLastClick != level) {
     currentGame->Clear();
     gameKind = IndexOf(currentGame);
-    if (currentGame != chaserGame.get()) NewBoard(*currentGame);
+    if (currentGame != &chaserGame) NewBoard(*currentGame);
     levelChangePending = true;
   }
   ApplySpeed();

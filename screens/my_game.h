@@ -10,6 +10,7 @@
 
 #include "engine/clip_num.h"  // the games hold digit displays by value
 #include "engine/config.h"
+#include "games/classic_collapse_game.h"
 #include "games/collapse_game.h"
 #include "games/creator_game.h"
 #include "games/destructor_game.h"
@@ -58,7 +59,7 @@ class AMyGame : public AGameWnd {
   CCollapseGame fighterGame;
   CRemoverGame destructorGame;
   CTurnGame duelGame;
-  std::unique_ptr<CGameField> chaserGame;
+  CClassicCollapseGame chaserGame;
   CGameField* currentGame = nullptr;  // never null once the resources are loaded
   std::array<OClip*, kPieceClipCount> pieceClips{};  // owned
   std::array<OClip*, kBonusClipCount> bonusClips{};  // owned

@@ -19,6 +19,12 @@ e2e_start_window_manager
 # Any folder but the data folder: the program finds its data itself.
 e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
+# The intro first, a 400 x 400 splash; the game screen follows within 5 s.
+for ((waited = 0; waited < 100; waited++)); do
+  e2e_window_geometry
+  [ "$E2E_WINDOW_W" -eq 800 ] && break
+  sleep 0.1
+done
 
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "112,84" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
 [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"

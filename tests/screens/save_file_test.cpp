@@ -552,8 +552,8 @@ TEST_F(SavedGameScreen, EachGameComesBackWithItsBoardAndScoreInAFreshScreen) {
     auto again = StartScreen();
     EXPECT_EQ(again->IndexOf(again->currentGame), index) << "game " << index;
     EXPECT_EQ(again->gameKind, index);
-    if (index == kGameFighter) {
-      // Its next row goes on growing with game time, so it is compared as
+    if (index == kGameFighter || index == kGameChaser) {
+      // Their rows go on growing with game time, so they are compared as
       // loaded, where the settle it starts on loading shows in its phase keys.
       EXPECT_EQ(WithoutPhaseKeys(StateText(*again->currentGame)), WithoutPhaseKeys(board));
     } else {
