@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RequireCheckedValues(values, table);
 
   std::int32_t skins[kColorCount] = {0, 1, 2, 0, 1, 2};
-  ReadSkins(tree, skins);
+  ReadSavedSkins(tree, skins);
   for (std::int32_t skin : skins) Require(InRange(skin, kSkinCount));
   const int game = ReadSavedGameIndex(tree);
   Require(game == -1 || InRange(game, kGameCount));
