@@ -44,6 +44,7 @@ class FramedWndTest : public ProgramTest {
   // The probe shown over an empty slot with its back buffer in one colour.
   void ShowProbe(int color, int x = 0, int y = 0, int width = kGameWidth,
                  int height = kGameHeight) {
+    slot = nullptr;
     probe = std::make_unique<ProbeScreen>(&window, x, y, width, height);
     probe->backgroundColor = color;
     probe->Show(&slot);

@@ -1,0 +1,84 @@
+# What the player-level e2e scripts share: where things are on the game
+# screen and in the dialogs (client pixels of the 800 x 600 window), and the
+# steps and picture comparisons they are made of. Source it after harness.sh
+# and e2e_init; `program` names the program under test.
+
+# Places on the game screen and in the dialogs, in client pixels.
+readonly BOARD=10 CELL=58 COLUMNS=10 ROWS=10
+readonly OPTIONS_BUTTON="704 91" TOP10_BUTTON="704 124" HELP_BUTTON="720 20" EXIT_BUTTON="777 20"
+readonly AWAY="700 560"            # a point of the side panel that shows nothing that moves
+readonly GAME_OVER_FIELD="160 200" # inside the game-over dialog's picture, plain screen colour
+readonly SCREEN_COLOUR=A4A4FC
+readonly TOP10_ROW1="145 106 200 22" TOP10_ROW2="145 146 200 22"  # name fields: x y w h
+readonly HELP_TEXT="72 102 470 380"
+readonly BOARD_AREA="10 10 580 580"
+readonly SKIN_PICKER_0="196 371"
+readonly SOUND_BOX="246 426" SOUND_BOX_AREA="236 416 20 20"  # the options dialog's Sound box
+readonly OPTIONS_OK="205 527"
+
+# A part of screenshot `name` (client x y w h) as its own picture.
+crop() { # name x y w h -> $E2E_OUT/name-crop-x-y.png
+  local name=$1 x=$(($2 + E2E_WINDOW_X)) y=$(($3 + E2E_WINDOW_Y))
+  "$E2E_CONVERT" "$E2E_OUT/$name.png" -crop "${4}x${5}+${x}+${y}" +repage \
+    "$E2E_OUT/$name-crop-$2-$3.png" || e2e_fail "cannot crop $name"
+  echo "$E2E_OUT/$name-crop-$2-$3.png"
+}
+
+# The number of pixels in which two pictures of one size differ.
+pixels_differing() { # a.png b.png
+  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+}
+
+# Whether a pixel of screenshot `name` lies within `tolerance` of the colour
+# in every channel (the dialog pictures are JPEG-coded).
+pixel_near() { # name x y RRGGBB tolerance
+  local got want=$4
+  got=$(e2e_pixel "$1" "$2" "$3")
+  [ -n "$got" ] || return 1
+  for i in 0 2 4; do
+    local d=$((16#${got:i:2} - 16#${want:i:2}))
+    [ "${d#-}" -le "$5" ] || return 1
+  done
+}
+
+wait_pixel_near() { # name x y RRGGBB timeout-seconds
+  local waited=0
+  until e2e_screenshot "$1" && pixel_near "$1" "$2" "$3" "$4" 8; do
+    [ "$waited" -lt $(($5 * 5)) ] || e2e_fail "$1.png at ($2, $3) is $(e2e_pixel "$1" "$2" "$3"), not near $4"
+    sleep 0.2
+    waited=$((waited + 1))
+  done
+}
+
+settle() { xdotool mousemove --window "$E2E_WINDOW" ${AWAY}; sleep "${1:-0.6}"; }
+
+start_program() {
+  e2e_start_program "$E2E_OUT" "$program"
+  e2e_wait_window "Plinkora"
+}
+
+# Waits until the window has the size (and the place, when given); sets the
+# geometry variables. The window manager may size and move it in two steps.
+wait_window_size() { # width height timeout-seconds [x y]
+  local waited=0 want="$1x$2" place=${4:+$4,$5}
+  while :; do
+    e2e_window_geometry
+    if [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$want" ] &&
+       { [ -z "$place" ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$place" ]; }; then
+      return 0
+    fi
+    [ "$waited" -lt $(($3 * 10)) ] ||
+      e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not ${place:+$place }$want"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+exit_program() {
+  e2e_click ${EXIT_BUTTON}
+  sleep 0.5
+  e2e_key Return
+  e2e_wait_exit 10
+  [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit confirmation ended with code $E2E_EXIT_CODE"
+}
+
