@@ -82,6 +82,7 @@ e2e_click 205 527    # OK
 park_mouse
 e2e_screenshot dealt
 crop dealt "$board_region" board
+crop dealt "$score_region" score
 
 read -r cx cy <<< "$(find_cluster dealt)"
 [ -n "${cx:-}" ] || e2e_fail "no cluster on the dealt board"
@@ -93,6 +94,8 @@ crop played "$board_region" board
 crop played "$score_region" score
 [ "$(differing_pixels "$E2E_OUT/dealt-board.png" "$E2E_OUT/played-board.png")" != "0" ] \
   || e2e_fail "the click did not change the board"
+[ "$(differing_pixels "$E2E_OUT/dealt-score.png" "$E2E_OUT/played-score.png")" != "0" ] \
+  || e2e_fail "the cleared cluster scored nothing"
 
 e2e_key alt+F4       # the window manager's close
 e2e_wait_exit 10
