@@ -13,7 +13,10 @@ e2e_init "$2"
 seconds=${3:-${PLK_MONKEY_SECONDS:-20}}
 export XDG_DATA_HOME="$E2E_OUT/data-home"
 rm -rf "$XDG_DATA_HOME"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Leaks are judged below by where they were made, not by the exit code:
+# libraries that the desktop loads and unloads again leave unnamed frames.
+export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_system.supp:exitcode=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 e2e_start_display 1024 768
 e2e_start_window_manager
@@ -70,7 +73,12 @@ xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
 xdotool key Return
 e2e_wait_exit 30
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE after $actions actions"
-if grep -qE "AddressSanitizer|runtime error|LeakSanitizer" "$E2E_LOG"; then
+if grep -E "ERROR: AddressSanitizer|runtime error" "$E2E_LOG" | grep -qv "detected memory leaks"; then
   e2e_fail "sanitizer report after $actions actions"
+fi
+# A leak of ours has one of our source folders in its allocation stack.
+if awk '/^(Direct|Indirect) leak/ {block = 1} /^$/ {block = 0} block' "$E2E_LOG" \
+    | grep -qE "/(engine|games|screens|platform)/[a-z_]+\.(cpp|h)"; then
+  e2e_fail "the program leaked memory of its own after $actions actions"
 fi
 echo "monkey: $actions actions, passed"
