@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -579,14 +580,27 @@ TEST_F(SavedGameScreen, OptionsAndScoresSurviveARestart) {
     screen->level = 2;
     screen->gameSpeed = 4;
     screen->playerName = "Ann";
+    screen->windowMode = true;
+    screen->paused = true;
     screen->scoresTable.AddLine("14-12-126\tAnn\t2\t1250");
+    const std::int32_t skins[kColorCount] = {2, 1, 0, 2, 1, 0};
+    std::copy(skins, skins + kColorCount, g_global.m_skins);
     screen->SaveOptions();
   }
+  std::fill(g_global.m_skins, g_global.m_skins + kColorCount, 0);
   auto again = StartScreen();
   EXPECT_FALSE(again->sound);
+  EXPECT_FALSE(g_global.m_soundOn);
   EXPECT_EQ(again->level, 2);
+  EXPECT_EQ(g_global.m_difficulty, &g_global.m_hard);
   EXPECT_EQ(again->gameSpeed, 4);
+  EXPECT_DOUBLE_EQ(g_global.m_speedCoef, g_global.m_kvmax);
   EXPECT_EQ(again->playerName, "Ann");
+  EXPECT_TRUE(again->windowMode);
+  EXPECT_TRUE(again->paused);
+  EXPECT_EQ(again->pauseOverlay, nullptr) << "paused from the file, without the overlays";
+  EXPECT_EQ(std::vector<std::int32_t>(g_global.m_skins, g_global.m_skins + kColorCount),
+            (std::vector<std::int32_t>{2, 1, 0, 2, 1, 0}));
   ASSERT_EQ(again->scoresTable.rows.size(), 1u);
   EXPECT_EQ(again->scoresTable.rows.begin()->first, 1250);
   EXPECT_EQ(again->scoresTable.rows.begin()->second.name, "Ann");
