@@ -18,6 +18,7 @@
 #include "engine/settings.h"
 #include "games/chaser_bombs.h"
 #include "tests/games/board_fixture.h"
+#include "tests/games/replay.h"
 #include "tests/support/fake_text_renderer.h"
 #include "tests/support/game_data.h"
 
@@ -1163,6 +1164,17 @@ TEST_F(ChaserTest, SeededDemoPlaysThroughTwoLevelsAndABonusLevel) {
   EXPECT_EQ(chaser.m_captionText, "Level 1 ");
   // The pointer does nothing while the demo plays.
   EXPECT_EQ(chaser.Hover(75), 0);
+}
+
+// ---- Golden replay ----
+
+TEST_F(ChaserTest, ReplayOfClicksEndsInTheCheckedInState) {
+  Start(Table({Normal(3, 3, 1500, 900, 6), Bonus(3000)}, 5, 600), 11);
+  const ReplayResult result = PlayReplay(
+      chaser, "frames 20, hover 70, click 70, idle, frames 40, click 72, idle, frames 30, click 76, idle, frames 25",
+      [&] { Frame(chaser); });
+  ASSERT_TRUE(result.ok) << result.error;
+  ExpectMatchesReplayFile("chaser_clicks", result.state);
 }
 
 }  // namespace
