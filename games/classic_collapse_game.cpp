@@ -122,10 +122,7 @@ CClassicCollapseGame::CClassicCollapseGame() { m_centerCollapse = 1; }
 
 CClassicCollapseGame::~CClassicCollapseGame() {
   DeleteNextRow();
-  for (auto& slot : m_bombTemplates) {
-    if (slot) delete slot->m_clip;
-    slot.reset();
-  }
+  DeleteBombTemplates();
 }
 
 bool CClassicCollapseGame::Init(OEngine* engine, OClip** pieceClips, OClip** bonusClips, int x,
@@ -172,12 +169,12 @@ bool CClassicCollapseGame::NewGame(int columns, int rows) {
   if (!HasScreen()) return false;
   RemoveAllPieces();
   if (m_bonusLevelRunning) m_bonusGame.Clear();
+  m_bonusLevelRunning = false;
   if (columns < 1 || rows < 1 || !m_map.Resize(columns, rows)) return false;
   m_map.m_gap = 0;
   m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
   m_currentLevel = 0;
   m_templatesReady = false;
-  m_bonusLevelRunning = false;
   LoadConfig();
   EnsureCaption();
   if (m_caption) m_caption->visible = true;
@@ -284,10 +281,7 @@ void CClassicCollapseGame::Clear() {
   CGameField::Clear();
   DeleteNextRow();
   m_rowLength = 0;
-  for (auto& slot : m_bombTemplates) {
-    if (slot) delete slot->m_clip;
-    slot.reset();
-  }
+  DeleteBombTemplates();
   m_templatesReady = false;
   ResetLevelFlags();
   m_bonusGame.Clear();
@@ -306,14 +300,25 @@ void CClassicCollapseGame::Clear() {
 
 template <typename F>
 void CClassicCollapseGame::ForEachNextRowPiece(F f) {
-  const std::size_t built = std::min(m_nextRow.size(), static_cast<std::size_t>(std::max(0, m_rowLength)));
-  for (std::size_t i = 0; i < built; ++i)
+  for (std::size_t i = 0; i < BuiltSlots(); ++i)
     if (m_nextRow[i]) f(*m_nextRow[i]);
+}
+
+std::size_t CClassicCollapseGame::BuiltSlots() const {
+  return std::min(m_nextRow.size(), static_cast<std::size_t>(std::max(0, m_rowLength)));
 }
 
 void CClassicCollapseGame::DeleteNextRow() {
   for (auto& slot : m_nextRow) RemovePiece(m_engine, slot);
   m_nextRow.clear();
+}
+
+void CClassicCollapseGame::DeleteBombTemplates() {
+  // Template clips never go onto the screen: they are the templates' own.
+  for (auto& slot : m_bombTemplates) {
+    if (slot) delete slot->m_clip;
+    slot.reset();
+  }
 }
 
 void CClassicCollapseGame::RemoveAllPieces() {
@@ -569,12 +574,6 @@ void CClassicCollapseGame::ClickBomb(std::uint32_t cell) {
   }
 }
 
-void CClassicCollapseGame::ExplodeCell(int cell) {
-  const auto index = static_cast<std::uint32_t>(cell);
-  if (cell < 0 || index >= m_map.m_count || !m_map.At(index) || m_map.m_moving) return;
-  m_map.ExplodeCluster(index);
-}
-
 void CClassicCollapseGame::DemoStep(int milliseconds) {
   s_demoTime += milliseconds;
   if (m_map.m_exploding || m_map.m_moving || s_demoTime <= kDemoMoveInterval) return;
@@ -602,8 +601,7 @@ void CClassicCollapseGame::UpdateExplosion(int milliseconds) {
                                     s_nextRowAlpha);
   if (s_nextRowAlpha > kFadeLastVisibleLevel) {
     s_nextRowAlpha = 0;
-    const std::size_t built = std::min(m_nextRow.size(), static_cast<std::size_t>(std::max(0, m_rowLength)));
-    for (std::size_t i = 0; i < built; ++i)
+    for (std::size_t i = 0; i < BuiltSlots(); ++i)
       if (m_nextRow[i] && m_nextRow[i]->m_exploding) RemovePiece(m_engine, m_nextRow[i]);
     m_nextRowExploding = false;
     return;
@@ -641,10 +639,7 @@ void CClassicCollapseGame::RefreshSkins() {
 // ---- Bombs, chameleons and the end-of-level fill ----
 
 void CClassicCollapseGame::CreateBonusTemplates() {
-  for (auto& slot : m_bombTemplates) {
-    if (slot) delete slot->m_clip;
-    slot.reset();
-  }
+  DeleteBombTemplates();
   // Kept apart from the score: a first bonus level's points stay when the next
   // level makes its templates.
   EnsureRowsLeftDisplay();

@@ -96,8 +96,8 @@ class CClassicCollapseGame : public CGameField {
   bool PushRow();
   void UpdateLevelCaption();
   void DemoStep(int milliseconds);
+  // Highlights the cluster at a cell for a hovered bomb; 0 outside the board.
   int HoverCell(int cell);
-  void ExplodeCell(int cell);
   void ShowBonus(int cell, int value);
   void UpdatePopups(int milliseconds);
   void CreateBonusTemplates();
@@ -159,7 +159,10 @@ class CClassicCollapseGame : public CGameField {
   // missing row are skipped.
   template <typename F>
   void ForEachNextRowPiece(F f);
+  // Slots below m_rowLength that the next row really has.
+  std::size_t BuiltSlots() const;
   void DeleteNextRow();
+  void DeleteBombTemplates();
   void EnsureRowsLeftDisplay();
   void ShowRowsLeft(bool visible);
   void SetRowsLeft(int rows);
