@@ -19,8 +19,10 @@
 #include "games/chaser_bombs.h"
 #include "tests/games/board_fixture.h"
 #include "tests/games/replay.h"
+#include "tests/support/fake_audio_device.h"
 #include "tests/support/fake_text_renderer.h"
 #include "tests/support/game_data.h"
+#include "tests/support/wave_fixture.h"
 
 namespace {
 
@@ -1175,6 +1177,120 @@ TEST_F(ChaserTest, ReplayOfClicksEndsInTheCheckedInState) {
       [&] { Frame(chaser); });
   ASSERT_TRUE(result.ok) << result.error;
   ExpectMatchesReplayFile("chaser_clicks", result.state);
+}
+
+// ---- Sounds ----
+
+// Samples of the sounds heard here; the Fighter's tests use the same ones for
+// the ids they share, so either may load them into a device kept for good.
+std::vector<unsigned char> SoundSamples(int id) {
+  const auto tag = static_cast<unsigned char>(id);
+  return {static_cast<unsigned char>(100 + tag), tag, static_cast<unsigned char>(100 + tag), tag};
+}
+constexpr int kHeardSounds[] = {kSoundHighlight, kSoundNextRowPiece, kSoundThreeRowsLeft,
+                                kSoundPopup, kSoundNearlyFull, kSoundAreaBonus};
+
+// The game sounds on a recording device: one another test put in place for
+// good, or one of our own for the length of the test.
+class ChaserSoundTest : public ChaserTest {
+ protected:
+  ChaserSoundTest() {
+    device = dynamic_cast<FakeAudioDevice*>(&GetAudioDevice());
+    if (!device) {
+      own = std::make_unique<FakeAudioDevice>();
+      device = own.get();
+      SetAudioDevice(device);
+      g_global.m_sound.Enable(nullptr, OSound::kModeVoices);
+    }
+    for (int id : kHeardSounds) {
+      if (device->VoiceWithSamples(SoundSamples(id)) != kNoVoice) continue;
+      WaveSpec wave;
+      wave.samples = SoundSamples(id);
+      const std::string name = "chaser" + std::to_string(id) + ".wav";
+      g_global.m_sound.Load(id, WriteTestFile(name, MakeWaveBytes(wave)).c_str());
+    }
+    firstPlay = device->plays.size();
+  }
+  ~ChaserSoundTest() override {
+    if (!own) return;
+    g_global.m_sound.Enable(nullptr, OSound::kModeMemory);
+    SetAudioDevice(nullptr);
+  }
+
+  // Each play of the sound since the test began, as its restart flag.
+  std::vector<bool> Plays(int id) const {
+    const int voice = device->VoiceWithSamples(SoundSamples(id));
+    std::vector<bool> restarts;
+    for (std::size_t i = firstPlay; i < device->plays.size(); ++i)
+      if (device->plays[i].voice == voice) restarts.push_back(device->plays[i].restart);
+    return restarts;
+  }
+
+  std::unique_ptr<FakeAudioDevice> own;
+  FakeAudioDevice* device = nullptr;
+  std::size_t firstPlay = 0;
+};
+
+TEST_F(ChaserSoundTest, EveryNextRowPieceIsHeardAndThreeRowsLeftWarnsOncePerLevel) {
+  Start(Table({Normal(1, 5, 1000, 500), Normal(1, 5, 1000, 500)}));
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowLength == 10; }), 0);
+  EXPECT_EQ(Plays(kSoundNextRowPiece).size(), 10u);
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowAdded == 1; }), 0);
+  EXPECT_TRUE(Plays(kSoundThreeRowsLeft).empty());
+  ASSERT_GT(RunUntil([&] { return chaser.m_rowAdded == 2; }), 0);
+  EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 3);
+  EXPECT_EQ(Plays(kSoundThreeRowsLeft), (std::vector<bool>{false}));
+  ASSERT_GT(RunUntil([&] { return chaser.m_endLevelEffect; }), 0);
+  EXPECT_EQ(Plays(kSoundThreeRowsLeft).size(), 1u);
+  EXPECT_EQ(Plays(kSoundNextRowPiece).size(), 50u);
+  // The board's count of empty top rows falls below 3 with the fourth push
+  // (five rows standing: 2) and stays there with the fifth (1).
+  EXPECT_EQ(Plays(kSoundNearlyFull).size(), 2u);
+}
+
+TEST_F(ChaserSoundTest, PopupsAreHeardInPlayButNotDuringTheFill) {
+  Start();
+  Lay(kScoringBoard);
+  chaser.Click(70);
+  EXPECT_TRUE(Plays(kSoundPopup).empty());  // three pieces: no popup
+  ASSERT_GT(RunUntil([&] { return !chaser.m_map.m_exploding && !chaser.m_map.m_moving; }), 0);
+  chaser.Click(63);
+  EXPECT_EQ(Plays(kSoundPopup), (std::vector<bool>{false}));
+  ASSERT_GT(RunUntil([&] { return !chaser.m_map.m_exploding && !chaser.m_map.m_moving; }), 0);
+  g_global.m_easy.timeEndLevel = 1;
+  chaser.m_currentLevel = 2;
+  chaser.StartEndLevelEffect();
+  chaser.UpdateEndLevelEffect(11);
+  ASSERT_EQ(chaser.m_popups.m_popups.size(), 2u);  // the row bonus is shown...
+  EXPECT_EQ(Plays(kSoundPopup).size(), 1u);          // ...without its sound
+}
+
+TEST_F(ChaserSoundTest, HoverSoundsRestartForClustersAndNotForBombs) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........", "..........",
+       "B01222....", "3301221111"});
+  chaser.Hover(64);  // three 2s and two more below: a cluster of five
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true}));
+  chaser.Hover(61);  // a lone piece
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true}));
+  chaser.Hover(60);
+  EXPECT_EQ(Plays(kSoundHighlight), (std::vector<bool>{true, false}));
+}
+
+TEST_F(ChaserSoundTest, AreaAndNeighbourBombsHaveTheirSoundAndColourBombsDoNot) {
+  Start();
+  Lay({"..........", "..........", "..........", "..........", "..........", "..........",
+       "C11.......", "2331111111"});
+  chaser.Click(60);
+  EXPECT_TRUE(Plays(kSoundAreaBonus).empty());
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "A012221111", "3301221111", "4444441111"});
+  chaser.Click(50);
+  EXPECT_EQ(Plays(kSoundAreaBonus), (std::vector<bool>{false}));
+  Lay({"..........", "..........", "..........", "..........", "..........",
+       "001.......", "0F1.......", "2213333333"});
+  chaser.Click(61);
+  EXPECT_EQ(Plays(kSoundAreaBonus), (std::vector<bool>{false, false}));
 }
 
 }  // namespace
