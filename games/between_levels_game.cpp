@@ -18,7 +18,10 @@ constexpr char kIntroFile[] = "clp/n2.clp";
 constexpr char kOutroFile[] = "clp/n3.clp";
 constexpr double kIntroX = 90, kIntroY = 200;
 constexpr double kOutroX = 150, kOutroY = 230;
-constexpr double kPictureDepth = 100;
+constexpr double kIntroDepth = 100;
+// In front of the pieces: time can run out with pieces left on the board, and
+// a picture behind them would never be seen.
+constexpr double kOutroDepth = -50;
 
 constexpr char kDigitFile[] = "clp/num.clp";
 constexpr int kTimerDigits = 7;
@@ -195,14 +198,14 @@ CBetweenLevelsGame::CBetweenLevelsGame()
   const struct {
     OClip* clip;
     const char* file;
-    double x, y;
-  } pictures[] = {{m_introClip, kIntroFile, kIntroX, kIntroY},
-                  {m_outroClip, kOutroFile, kOutroX, kOutroY}};
+    double x, y, z;
+  } pictures[] = {{m_introClip, kIntroFile, kIntroX, kIntroY, kIntroDepth},
+                  {m_outroClip, kOutroFile, kOutroX, kOutroY, kOutroDepth}};
   for (const auto& picture : pictures) {
     picture.clip->LoadFromFile(picture.file);
     picture.clip->x = picture.x;
     picture.clip->y = picture.y;
-    picture.clip->z = kPictureDepth;
+    picture.clip->z = picture.z;
     picture.clip->visible = false;
     picture.clip->stopped = true;
   }

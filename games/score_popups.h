@@ -8,7 +8,8 @@
 #include <memory>
 #include <vector>
 
-class AClipNum;
+#include "engine/clip_num.h"
+
 class CGameField;
 
 // The digit clips of every popup.

@@ -245,6 +245,8 @@ TEST_F(BonusGameTest, FromItsIntroToItsOutroWhenTheTimeRunsOut) {
   // The first frame that takes the 29500 ms left below zero.
   EXPECT_EQ(played, 984 * kTestFrame);
   EXPECT_TRUE(bonus.m_outroClip->visible);
+  // In front of the pieces left on the board (a larger depth lies further back).
+  EXPECT_LT(bonus.m_outroClip->z, g_global.m_pieceLayer);
   EXPECT_EQ(bonus.m_timeLeft, -1);
   EXPECT_EQ(bonus.GetPieceCount(), 70);
   EXPECT_EQ(Countdown(), 0);
