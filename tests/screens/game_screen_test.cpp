@@ -409,4 +409,110 @@ TEST_F(GameScreenTest, TheScoreDigitsAnimateOnlyWhenTheScoreChanges) {
   EXPECT_FALSE(atRest());
 }
 
+TEST_F(GameScreenTest, APaintBeforeTheGameScreenWasShownDrawsOnlyTheIntro) {
+  window.noCaption = true;
+  ASSERT_TRUE(window.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight,
+                            kShowNormal));
+  started = true;
+  ASSERT_NE(g_currentScreen, g_gameScreen);
+  platform.ClearRecords();
+  window.HandleMessage(FakePlatform::Of(EventType::Paint));
+  ASSERT_FALSE(platform.blits.empty());
+  for (const auto& blit : platform.blits) EXPECT_LT(blit.width, kGameWidth);
+}
+
+TEST_F(GameScreenTest, AGameBoxWithoutAScoreSwitchesGamesAtTheNextFrame) {
+  Start();
+  Game().score = 0;
+  ClickClip(Game().kindBoxes[kGameDuel]);
+  EXPECT_TRUE(g_newGameNeeded);
+  EXPECT_EQ(Game().pendingKind, kGameDuel);
+  // Until then the active game keeps the only tick.
+  EXPECT_TRUE(Game().kindBoxes[kGameCreator]->ticked);
+  EXPECT_FALSE(Game().kindBoxes[kGameDuel]->ticked);
+  EXPECT_EQ(Game().currentGame, &Game().creatorGame);
+  Tick();
+  EXPECT_EQ(Game().currentGame, &Game().duelGame);
+  EXPECT_EQ(Game().gameKind, kGameDuel);
+  for (int kind = 0; kind < kGameCount; ++kind) {
+    EXPECT_EQ(Game().kindBoxes[kind]->ticked, kind == kGameDuel) << kind;
+  }
+}
+
+TEST_F(GameScreenTest, AGameBoxWithAScoreAsksAndNoKeepsTheGame) {
+  Start();
+  Game().score = 12;
+  ClickClip(Game().kindBoxes[kGameFighter]);
+  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_restartWnd));
+  Key(kKeyEscape);
+  EXPECT_EQ(Game().pendingKind, Game().gameKind);
+  Ticks(2);
+  EXPECT_EQ(Game().currentGame, &Game().creatorGame);
+  EXPECT_TRUE(Game().kindBoxes[kGameCreator]->ticked);
+  Game().score = 12;
+  ClickClip(Game().kindBoxes[kGameFighter]);
+  Key(kKeyEnter);
+  Tick();
+  EXPECT_EQ(Game().currentGame, &Game().fighterGame);
+  EXPECT_TRUE(Game().kindBoxes[kGameFighter]->ticked);
+}
+
+TEST_F(GameScreenTest, TheActiveGamesBoxDealsANewBoardOfThatGame) {
+  Start();
+  Settle();
+  Game().score = 0;
+  OConfig before;
+  Game().currentGame->SaveState(before);
+  ClickClip(Game().kindBoxes[kGameCreator]);
+  Tick();
+  OConfig after;
+  Game().currentGame->SaveState(after);
+  EXPECT_EQ(Game().currentGame, &Game().creatorGame);
+  EXPECT_NE(before.SaveToString(), after.SaveToString());
+}
+
+TEST_F(GameScreenTest, GameTimeIsTheElapsedTimeTimesTheSpeedCoefficientTruncated) {
+  Start();
+  ClickClip(Game().kindBoxes[kGameFighter]);
+  Tick();
+  ASSERT_EQ(Game().currentGame, &Game().fighterGame);
+  const auto passed = [this] {
+    OConfig state;
+    Game().currentGame->SaveState(state);
+    return state.GetInt("timePassed", -1);
+  };
+  const struct {
+    double coefficient;
+    int elapsed, gameTime;
+  } cases[] = {{1.5, 30, 45}, {0.5, 31, 15}, {1.25, 33, 41}, {1.0, 30, 30}};
+  for (const auto& one : cases) {
+    g_global.m_speedCoef = one.coefficient;
+    const int start = passed();
+    Tick(one.elapsed);
+    EXPECT_EQ(passed() - start, one.gameTime) << one.coefficient << " x " << one.elapsed;
+  }
+  // A paused game gets no time while nothing moves.
+  Key(kKeyEscape);
+  Settle();
+  const int paused = passed();
+  Ticks(3);
+  EXPECT_EQ(passed(), paused);
+}
+
+TEST_F(GameScreenTest, ABoardClickWhilePausedResumesAndReachesTheGame) {
+  Start();
+  Settle();
+  const int cell = ClusterCell();
+  ASSERT_GE(cell, 0);
+  int x = 0, y = 0;
+  CellCentre(cell, &x, &y);
+  Key(kKeyEscape);
+  ASSERT_TRUE(Game().paused);
+  const int pieces = Game().currentGame->GetPieceCount();
+  Click(x, y);
+  EXPECT_FALSE(Game().paused);
+  Settle();
+  EXPECT_LT(Game().currentGame->GetPieceCount(), pieces);
+}
+
 }  // namespace

@@ -1,0 +1,100 @@
+// Where the program looks for its data and keeps the player's file.
+#include "screens/data_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or unsets) an environment variable for one test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value == nullptr) {
+      unsetenv(name);
+    } else {
+      setenv(name, value, 1);
+    }
+  }
+  ~ScopedVariable() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path().string(); }
+
+TEST(DataFolder, IsFoundFromTheProgramsOwnPlaceNotTheWorkingFolder) {
+  ScopedVariable data(kDataFolderVariable, nullptr);
+  const fs::path start = fs::current_path();
+  fs::current_path("/");
+  EXPECT_EQ(FindDataFolder("../game"), ProgramFolder() + "/../game");
+  fs::current_path(start);
+  EXPECT_EQ(FindDataFolder("/opt/plinkora/share"), "/opt/plinkora/share");
+}
+
+TEST(DataFolder, TheVariableOverridesItUnlessEmpty) {
+  {
+    ScopedVariable data(kDataFolderVariable, "/somewhere/data");
+    EXPECT_EQ(FindDataFolder("../game"), "/somewhere/data");
+  }
+  ScopedVariable empty(kDataFolderVariable, "");
+  EXPECT_EQ(FindDataFolder("../game"), ProgramFolder() + "/../game");
+}
+
+TEST(SaveFolder, FollowsTheDataHomeOrTheHomeFolder) {
+  const struct {
+    const char* dataHome;
+    const char* home;
+    const char* folder;
+  } cases[] = {
+      {"/data/home", "/home/player", "/data/home/plinkora"},
+      {nullptr, "/home/player", "/home/player/.local/share/plinkora"},
+      {"", "/home/player", "/home/player/.local/share/plinkora"},
+      // A relative data home is to be ignored, as the base directory rules say.
+      {"relative/home", "/home/player", "/home/player/.local/share/plinkora"},
+      {nullptr, nullptr, ""},
+      {nullptr, "relative", ""},
+  };
+  for (const auto& one : cases) {
+    ScopedVariable dataHome("XDG_DATA_HOME", one.dataHome);
+    ScopedVariable home("HOME", one.home);
+    EXPECT_EQ(SaveFolder(), one.folder) << (one.dataHome ? one.dataHome : "(unset)");
+    const std::string expected =
+        *one.folder ? std::string(one.folder) + "/" + kSaveFileName : std::string();
+    EXPECT_EQ(SaveFilePath(), expected);
+  }
+}
+
+TEST(SaveFolder, IsMadeWithItsParentsAndOnlyForTheUser) {
+  const fs::path root = fs::path(testing::TempDir()) / ("plk_folder_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path folder = root / "a" / "b" / "plinkora";
+  ASSERT_TRUE(EnsureFolder(folder.string()));
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(EnsureFolder(folder.string()));  // already there
+  // A file where a folder should be.
+  const fs::path file = root / "file";
+  { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  EXPECT_FALSE(EnsureFolder((file / "plinkora").string()));
+  EXPECT_FALSE(EnsureFolder(""));
+  fs::remove_all(root);
+}
+
+}  // namespace
