@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kPointsPerPiece = 2;
 // Bomb colours that wear a picture, in template slot order, and what each clears.
 constexpr int kTemplateColors[kBombTemplateCount] = {10, 11, 12, 13, 14, 16};
 constexpr int kTargetColors[kBombTemplateCount] = {-1, 2, 0, 1, 3, 4};
@@ -33,7 +32,7 @@ int MarkColour(CGameMap& grid, std::uint32_t cell, int target) {
   Mark(*grid.m_cells[cell]);
   grid.m_exploding = true;
   if (g_global.m_soundOn) g_global.m_sound.Play(kSoundExplode, false);
-  return kPointsPerPiece * count;
+  return kBonusPiecePoints * count;
 }
 
 }  // namespace
@@ -62,9 +61,9 @@ std::vector<std::uint32_t> AreaBombCells(const CGameMap& grid, std::uint32_t cel
   const int height = static_cast<int>(grid.m_height);
   const int column = static_cast<int>(cell % grid.m_width);
   const int row = static_cast<int>(cell / grid.m_width);
-  for (int r = row - kAreaBombReach; r <= row + kAreaBombReach; ++r) {
+  for (int r = row - kAreaReach; r <= row + kAreaReach; ++r) {
     if (r < 0 || r >= height) continue;
-    for (int c = column - kAreaBombReach; c <= column + kAreaBombReach; ++c) {
+    for (int c = column - kAreaReach; c <= column + kAreaReach; ++c) {
       if (c < 0 || c >= width) continue;
       const auto index = static_cast<std::uint32_t>(c + r * width);
       if (grid.At(index)) cells.push_back(index);
@@ -84,7 +83,7 @@ int MarkBombTargets(CGameMap& grid, std::uint32_t cell) {
       Mark(*grid.m_cells[target]);
     }
     grid.m_exploding = true;
-    return kPointsPerPiece * CountExploding(grid);
+    return kBonusPiecePoints * CountExploding(grid);
   }
   if (color == kNeighbourBomb) {
     grid.ClearSelection();
@@ -92,7 +91,7 @@ int MarkBombTargets(CGameMap& grid, std::uint32_t cell) {
       if (grid.At(target)) grid.ExplodeCluster(target);
     grid.m_exploding = true;
     const bool bombMarked = grid.At(cell)->m_exploding;
-    return kPointsPerPiece * (CountExploding(grid) - (bombMarked ? 1 : 0));
+    return kBonusPiecePoints * (CountExploding(grid) - (bombMarked ? 1 : 0));
   }
   const int target = BombTargetColor(color);
   if (target < 0) return 0;

@@ -23,8 +23,6 @@ inline constexpr int kChameleonDraw = 5;
 // Template pictures of the bomb kinds; one further place is never filled.
 inline constexpr int kBombTemplateCount = 6;
 inline constexpr int kBombTemplateSlots = 7;
-// The area bomb's square reaches this many cells from it in each direction.
-inline constexpr int kAreaBombReach = 2;
 
 // What a bonus draw gives: a bomb colour, or kChameleonDraw for a chameleon.
 int SpecialPieceOfDraw(int draw);

@@ -58,6 +58,7 @@ const char* DifficultyWord() {
   return "easy";
 }
 
+// Put together step by step: GCC 12 warns wrongly on "n" + ... + ".color".
 std::string SlotKey(int slot) {
   std::string key = std::to_string(slot);
   key.insert(key.begin(), 'n');
