@@ -67,6 +67,28 @@ if [ "$E2E_WINDOW_W" -ne 800 ]; then
   sleep 1
   e2e_wait_window "Plinkora"
 fi
+# Every dialog opened, used and closed once, each way it closes: Enter, Esc,
+# its own buttons, and the options' restart confirmation over it.
+tour_click() { xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1; sleep 0.4; }
+tour_key() { xdotool windowfocus "$E2E_WINDOW" 2> /dev/null; xdotool key "$1"; sleep 0.4; }
+tour_alive() { kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died in the dialog tour ($1)"; }
+# Help (at 20, 20): the paging keys and arrow, then Enter.
+tour_click 720 20; tour_key Next; tour_click 526 69; tour_key Prior; tour_key Return; tour_alive help
+tour_click 720 20; tour_key Down; tour_key Escape; tour_alive help
+# Options (at 100, 20): a speed segment, a skin picker, Sound, then Cancel.
+tour_click 660 87; tour_click 222 286; tour_click 196 371; tour_click 246 426
+tour_click 367 527; tour_alive options
+# A new level asks the restart confirmation (at 120, 200): no, then yes.
+tour_click 660 87; tour_click 244 135; tour_click 205 527; tour_key Escape; tour_alive restart
+tour_click 244 135; tour_click 205 527; tour_click 174 346; tour_alive restart
+# High scores (at 100, 20): Clear asks its confirmation, answered no; then OK.
+tour_click 660 120; tour_click 416 529; tour_key Escape; tour_key Return; tour_alive top10
+# Game over by F1, then the exit confirmation answered no with its button.
+tour_key F1; tour_key Return; tour_alive game-over
+tour_click 775 20; tour_click 396 346; tour_alive exit
+e2e_window_geometry
+[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "the dialog tour left the window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+
 xdotool mousemove --window "$E2E_WINDOW" 775 20 click 1
 sleep 0.5
 xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
