@@ -89,7 +89,9 @@ e2e_screenshot clicked
 echo "clicked the cluster at column $column, row $row"
 [ "$(score_sum clicked)" != "$score_before" ] || e2e_fail "the score did not change after the click"
 
-# Each game's box deals that game and lights only its lamp.
+# Each game's box deals that game, lights only its lamp and shows its side
+# panel: the Duel's and the Chaser's are their own, the other three share one.
+declare -A panel
 for kind in 2 4 1 3 0; do
   board_before=$(board_sum clicked)
   e2e_click 700 $(($(box_y "$kind") + 14))
@@ -99,8 +101,14 @@ for kind in 2 4 1 3 0; do
   park_mouse
   e2e_wait_pixel "game$kind" 646 $(($(box_y "$kind") + 14)) "$LAMP_ON"
   expect_lamps "game$kind" "$kind"
+  panel[$kind]=$(region_sum "game$kind" 650 250 150 24)
   cp "$E2E_OUT/game$kind.png" "$E2E_OUT/clicked.png"
 done
+[ "${panel[0]}" = "${panel[1]}" ] && [ "${panel[0]}" = "${panel[2]}" ] \
+  || e2e_fail "Creator, Fighter and Destructor show different side panels"
+[ "${panel[3]}" != "${panel[0]}" ] || e2e_fail "the Duel shows the common side panel"
+[ "${panel[4]}" != "${panel[0]}" ] && [ "${panel[4]}" != "${panel[3]}" ] \
+  || e2e_fail "the Chaser does not show a side panel of its own"
 
 # Pause: the right button shows the overlay (it blinks); a left click resumes.
 e2e_screenshot before_pause
