@@ -15,14 +15,6 @@
 class OClip;
 class TextRenderer;
 
-// Left, top, right, bottom in pixels; right and bottom are exclusive.
-struct Rect {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-};
-
 // The pixels that one or more OBitmaps show.
 //
 // Layout: height + 1 rows of `stride` bytes, bottom-up. Picture row y (0 = top)

@@ -21,8 +21,6 @@ int Truncate(double value) {
   return static_cast<int>(std::clamp(value, -kFarthestPosition, kFarthestPosition));
 }
 
-bool IsEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
-
 bool Overlaps(const Rect& a, const Rect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -33,8 +31,8 @@ Rect Intersection(const Rect& a, const Rect& b) {
 }
 
 Rect Union(const Rect& a, const Rect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
 }
@@ -69,9 +67,8 @@ struct LayerState {
 
   bool operator==(const LayerState& other) const {
     return picture == other.picture && storage == other.storage && mask == other.mask &&
-           rect.left == other.rect.left && rect.top == other.rect.top &&
-           rect.right == other.rect.right && rect.bottom == other.rect.bottom &&
-           transparency == other.transparency && colorKey == other.colorKey;
+           rect == other.rect && transparency == other.transparency &&
+           colorKey == other.colorKey;
   }
 };
 
@@ -183,13 +180,13 @@ class OEngine::DirtyTracker {
   void Forget(const OClip* clip, std::vector<Rect>& dirty) {
     auto it = drawn.find(clip);
     if (it == drawn.end()) return;
-    if (it->second.visible && !IsEmpty(it->second.area)) dirty.push_back(it->second.area);
+    if (it->second.visible && !it->second.area.Empty()) dirty.push_back(it->second.area);
     drawn.erase(it);
   }
 
   void ForgetAll(std::vector<Rect>& dirty) {
     for (const auto& entry : drawn) {
-      if (entry.second.visible && !IsEmpty(entry.second.area)) dirty.push_back(entry.second.area);
+      if (entry.second.visible && !entry.second.area.Empty()) dirty.push_back(entry.second.area);
     }
     drawn.clear();
   }
@@ -413,7 +410,7 @@ void OEngine::MergeRect(std::vector<Rect>& dirty, Rect rect) {
     rect = Union(rect, listed);
     return true;
   });
-  if (!IsEmpty(rect)) dirty.push_back(rect);
+  if (!rect.Empty()) dirty.push_back(rect);
 }
 
 void OEngine::Present(const Rect* area) {
@@ -424,7 +421,7 @@ void OEngine::Present(const Rect* area) {
   }
   const Rect inside = Intersection(*area, {0, 0, backBuffer->pixels->width,
                                            backBuffer->pixels->height});
-  if (!IsEmpty(inside)) window->Blit(backBuffer.get(), originX, originY, &inside);
+  if (!inside.Empty()) window->Blit(backBuffer.get(), originX, originY, &inside);
 }
 
 void OEngine::RedrawUnderlying() {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/rect.h"
+
 // The game's fixed client size; full screen shows exactly this many pixels.
 constexpr int kGameWidth = 800;
 constexpr int kGameHeight = 600;

@@ -57,11 +57,6 @@ class SdlPlatform : public Platform {
   bool ReadShownPixel(int x, int y, int* color);
 
  private:
-  struct Rect {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool Empty() const { return right <= left || bottom <= top; }
-  };
-
   bool CreateCanvas(int width, int height);
   void EnsureCanvas(int width, int height);
   void MarkChanged(const Rect& area);

@@ -255,8 +255,8 @@ Canvas Canvas::Blurred(int radius) const {
   return result;
 }
 
-Canvas::Bounds Canvas::InkBounds(float threshold) const {
-  Bounds bounds{width_, height_, 0, 0};
+Rect Canvas::InkBounds(float threshold) const {
+  Rect bounds{width_, height_, 0, 0};
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       if (a_[static_cast<std::size_t>(y) * width_ + x] <= threshold) continue;
@@ -266,7 +266,7 @@ Canvas::Bounds Canvas::InkBounds(float threshold) const {
       bounds.bottom = std::max(bounds.bottom, y + 1);
     }
   }
-  return bounds.right > 0 ? bounds : Bounds{};
+  return bounds.right > 0 ? bounds : Rect{};
 }
 
 void Canvas::Harden(float threshold) {
@@ -282,7 +282,7 @@ void Canvas::Harden(float threshold) {
 }
 
 Canvas Canvas::Trimmed(int margin) const {
-  const Bounds ink = InkBounds();
+  const Rect ink = InkBounds();
   return Crop(ink.left - margin, ink.top - margin, ink.right - ink.left + 2 * margin,
               ink.bottom - ink.top + 2 * margin);
 }

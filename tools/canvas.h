@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/rect.h"
+
 // A colour with channels 0..255.
 struct Color {
   float r = 0, g = 0, b = 0;
@@ -76,10 +78,7 @@ class Canvas {
   Canvas Blurred(int radius) const;
   // The smallest box holding every pixel of coverage above `threshold`:
   // left, top, right, bottom (exclusive); all 0 for an empty picture.
-  struct Bounds {
-    int left = 0, top = 0, right = 0, bottom = 0;
-  };
-  Bounds InkBounds(float threshold = 0.02f) const;
+  Rect InkBounds(float threshold = 0.02f) const;
   // The picture cut down to InkBounds, with `margin` pixels kept around it.
   Canvas Trimmed(int margin = 0) const;
   // A part of the picture.
