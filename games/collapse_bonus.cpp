@@ -80,13 +80,15 @@ CellList NeighbourCells(const CGameMap& grid, std::uint32_t cell) {
 
 void TurnBoard(CGameMap& grid) {
   const std::uint32_t count = grid.m_count;
-  for (std::uint32_t i = 0; i < count / 2; ++i) std::swap(grid.m_cells[i], grid.m_cells[count - 1 - i]);
+  for (std::uint32_t i = 0; i < count / 2; ++i)
+    std::swap(grid.m_cells[i], grid.m_cells[count - 1 - i]);
 }
 
 CellList CellsOfColor(const CGameMap& grid, int color) {
   CellList cells;
   for (std::uint32_t cell = 0; cell < grid.m_count; ++cell)
-    if (const CPiece* piece = grid.At(cell); piece && piece->m_color == color) cells.push_back(cell);
+    if (const CPiece* piece = grid.At(cell); piece && piece->m_color == color)
+      cells.push_back(cell);
   return cells;
 }
 

@@ -89,8 +89,8 @@ void CCollapseGame::ReadBonusChance(OConfig& resources) {
 
 void CCollapseGame::MakeScoreHint() {
   if (m_scoreHint) return;
-  m_scoreHint = std::make_unique<AClipNum>(m_engine, kHintDigitFile, 0, kHintDigits, kHintX,
-                                           kHintY, kHintSpacing, kHintDepth);
+  m_scoreHint = std::make_unique<AClipNum>(m_engine, kHintDigitFile, 0, kHintDigits, kHintX, kHintY,
+                                           kHintSpacing, kHintDepth);
 }
 
 void CCollapseGame::ShowHint(int value) {
@@ -437,6 +437,11 @@ void CCollapseGame::UpdateExplosion(int milliseconds) {
     for (auto& slot : m_nextRow)
       if (slot && slot->m_exploding) RemovePiece(m_engine, slot);
     m_nextRowExploding = false;
+    // The row is built again from its first empty slot; a row length over
+    // empty slots would make the next push fail and end the game.
+    m_rowLength = 0;
+    while (m_rowLength < static_cast<int>(m_nextRow.size()) && m_nextRow[m_rowLength])
+      ++m_rowLength;
     return;
   }
   for (auto& slot : m_nextRow)

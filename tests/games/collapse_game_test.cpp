@@ -276,6 +276,7 @@ class FighterTest : public BoardTest {
     CCollapseGame::s_speedUps = 0;
     CCollapseGame::s_demoTime = 0;
     CCollapseGame::s_popupTime = 0;
+    CCollapseGame::s_nextRowAlpha = 0;
   }
 
   // A new game whose board holds exactly the given pieces and whose next row is
@@ -723,7 +724,8 @@ TEST_P(FighterHoverTest, ShowsWhatTheClickWouldTake) {
   Lay(c.board);
   EXPECT_EQ(fighter.Hover(c.cell), 0);
   EXPECT_EQ(MarkText(fighter.m_map, Selected), c.highlighted);
-  const bool anything = c.highlighted != BoardRows(c.board.size(), std::string(c.board[0].size(), '.'));
+  const BoardRows nothing(c.board.size(), std::string(c.board[0].size(), '.'));
+  const bool anything = c.highlighted != nothing;
   EXPECT_EQ(fighter.m_bonusHighlight, anything);
   // Hovering it again changes nothing.
   EXPECT_EQ(fighter.Hover(c.cell), 0);
@@ -758,6 +760,33 @@ TEST_F(FighterTest, ScoreHintShowsWhatTheHoveredClusterWouldScore) {
   EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 9);
   fighter.Click(0);
   EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 0);
+}
+
+TEST_F(FighterTest, WholeBoardExplosionTakesTheNextRowTwiceAsFast) {
+  Lay({"01", "23"});
+  FillNextRow(fighter, {1, kBonusColumn});
+  fighter.ExplodeAll();
+  EXPECT_TRUE(fighter.m_nextRowExploding);
+  for (int frame = 0; frame < 8; ++frame) Frame(fighter);
+  for (const auto& slot : fighter.m_nextRow) {
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->m_clip->frames.front()->transparency, 240);
+  }
+  EXPECT_EQ(fighter.m_map.At(0)->m_clip->frames.front()->transparency, 120);
+  Frame(fighter);
+  EXPECT_EQ(NextRowColors(fighter), (std::vector<int>{-1, -1}));
+  EXPECT_EQ(fighter.m_rowLength, 0);
+  EXPECT_FALSE(fighter.m_nextRowExploding);
+  EXPECT_EQ(fighter.GetPieceCount(), 4);
+  EXPECT_EQ(ClipsOnScreen(), GameClips(fighter));
+  ASSERT_GT(RunUntilIdle(fighter), 0);
+  EXPECT_EQ(fighter.GetPieceCount(), 0);
+  // The row is built anew and pushed as usual.
+  fighter.Update(2 * fighter.m_timeFragStep);
+  EXPECT_EQ(fighter.m_rowLength, 2);
+  fighter.Update(fighter.m_timeFragStep);
+  EXPECT_FALSE(fighter.m_gameOver);
+  EXPECT_EQ(fighter.GetPieceCount(), 2);
 }
 
 // ---- Pause, skins, clearing ----
