@@ -390,6 +390,34 @@ TEST_F(FighterTest, NewBoardIsFilledFromThreeFifthsDown) {
   }
 }
 
+TEST_F(FighterTest, ShippedBonusPicturesMakeEveryKindsPicture) {
+  // The game screen's table of bonus pictures, in its order.
+  const char* const files[kBonusClipCount] = {
+      "clp/b0.clp",  "clp/b1.clp",  "clp/b2.clp",  "clp/b3.clp", "clp/b4.clp",
+      "clp/b5.clp",  "clp/cb0.clp", "clp/cb1.clp", "clp/cb2.clp", "clp/cb3.clp",
+      "clp/b6.clp",  "clp/b7.clp",  "clp/cb4.clp"};
+  std::array<std::unique_ptr<OClip>, kBonusClipCount> clips;
+  std::array<OClip*, kBonusClipCount> table{};
+  for (int i = 0; i < kBonusClipCount; ++i) {
+    clips[i] = std::make_unique<OClip>();
+    ASSERT_TRUE(clips[i]->LoadFromFile(files[i])) << files[i];
+    table[i] = clips[i].get();
+  }
+  TestFighter shipped;
+  shipped.Init(&screen, pictures.pieceTable.data(), table.data(), kBoardAreaX, kBoardAreaY,
+               kBoardAreaWidth, kBoardAreaHeight);
+  ASSERT_TRUE(shipped.NewGame(12, 11));
+  shipped.NewLevel();
+  for (int kind = 0; kind < kFighterBonusKinds; ++kind) {
+    const OClip* picture = shipped.m_bonusTemplates[kind].get();
+    ASSERT_NE(picture, nullptr) << "kind " << kind;
+    ASSERT_EQ(picture->frames.size(), 1u);
+    EXPECT_EQ(picture->width, 48 + 2);  // cells of 48.33 pixels
+    EXPECT_NE(picture->frames[0]->pixels, nullptr);
+  }
+  shipped.Clear();
+}
+
 TEST_F(FighterTest, NextRowGrowsOnePieceAtEveryPieceTime) {
   Lay({"....", "....", "0123"});
   ASSERT_EQ(fighter.m_timeFragStep, 750);
