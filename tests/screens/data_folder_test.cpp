@@ -91,7 +91,9 @@ TEST(SaveFolder, IsMadeWithItsParentsAndOnlyForTheUser) {
   EXPECT_TRUE(EnsureFolder(folder.string()));  // already there
   // A file where a folder should be.
   const fs::path file = root / "file";
-  { std::FILE* f = std::fopen(file.c_str(), "w"); ASSERT_NE(f, nullptr); std::fclose(f); }
+  std::FILE* made = std::fopen(file.c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
   EXPECT_FALSE(EnsureFolder((file / "plinkora").string()));
   EXPECT_FALSE(EnsureFolder(""));
   fs::remove_all(root);

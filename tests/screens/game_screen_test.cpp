@@ -7,7 +7,11 @@
 #include "engine/clip_num.h"
 #include "engine/random.h"
 #include "platform/keys.h"
+#include "screens/confirm_dialogs.h"
+#include "screens/game_over_dialog.h"
+#include "screens/help_dialog.h"
 #include "screens/image_lists.h"
+#include "screens/options_dialog.h"
 #include "tests/screens/game_screen_fixture.h"
 
 namespace {
@@ -181,7 +185,7 @@ TEST_F(GameScreenTest, F1GivesUpTheGameWithScoreZeroAndOpensTheGameOverDialog) {
   Game().score = 250;
   Key(kKeyF1);
   EXPECT_EQ(Game().score, 0);
-  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_gameOverWnd));
+  EXPECT_EQ(g_currentScreen, static_cast<OEngine*>(g_gameOverWnd));
   EXPECT_FALSE(Game().gameOverShown);
   EXPECT_EQ(Game().GetGameResult(), 0);
 }
@@ -189,14 +193,14 @@ TEST_F(GameScreenTest, F1GivesUpTheGameWithScoreZeroAndOpensTheGameOverDialog) {
 TEST_F(GameScreenTest, WithADialogOpenOnlyTheDialogGetsInputAndTicks) {
   Start();
   ClickClip(Game().helpButton);
-  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_helpWnd));
+  ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_helpWnd));
   Game().score = 5;
   g_newGameNeeded = true;
   Key(kKeyF1);
   Ticks(3);
   EXPECT_EQ(Game().score, 5);
   EXPECT_TRUE(g_newGameNeeded);
-  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_helpWnd));
+  EXPECT_EQ(g_currentScreen, static_cast<OEngine*>(g_helpWnd));
   Key(kKeyEscape);  // closes the dialog, never reaches the game
   EXPECT_EQ(g_currentScreen, g_gameScreen);
   EXPECT_FALSE(Game().paused);
@@ -205,7 +209,7 @@ TEST_F(GameScreenTest, WithADialogOpenOnlyTheDialogGetsInputAndTicks) {
 TEST_F(GameScreenTest, APaintWithADialogOpenDrawsTheGameScreenThenTheDialog) {
   Start();
   ClickClip(Game().exitButton);
-  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_exitWnd));
+  ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_exitWnd));
   platform.ClearRecords();
   window.HandleMessage(FakePlatform::Of(EventType::Paint));
   ASSERT_GE(platform.blits.size(), 3u);
@@ -235,7 +239,7 @@ TEST_F(GameScreenTest, NewGameButtonStartsAtOnceWithoutScoreAndAsksWithOne) {
   EXPECT_FALSE(g_newGameNeeded);
   Game().score = 40;
   ClickClip(Game().newGameButton);
-  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_restartWnd));
+  EXPECT_EQ(g_currentScreen, static_cast<OEngine*>(g_restartWnd));
   Key(kKeyEscape);  // no
   EXPECT_FALSE(g_newGameNeeded);
   ClickClip(Game().newGameButton);
@@ -250,7 +254,7 @@ TEST_F(GameScreenTest, AButtonClickedWhilePausedActsAndResumes) {
   Key(kKeyEscape);
   ClickClip(Game().optionsButton);
   EXPECT_FALSE(Game().paused);
-  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_optionsWnd));
+  EXPECT_EQ(g_currentScreen, static_cast<OEngine*>(g_optionsWnd));
 }
 
 TEST_F(GameScreenTest, TheWebButtonsOpenTheConfiguredPage) {
@@ -357,7 +361,7 @@ TEST_F(GameScreenTest, TheGameEndOpensTheGameOverDialogAndTheNextGameWaitsForIt)
   Game().currentGame->RemoveAllPieces();  // nothing left to clear: the end
   Tick();
   EXPECT_TRUE(Game().gameOverShown);
-  EXPECT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_gameOverWnd));
+  EXPECT_EQ(g_currentScreen, static_cast<OEngine*>(g_gameOverWnd));
   EXPECT_TRUE(g_newGameNeeded);
   Ticks(3);  // the dialog holds the new game back
   EXPECT_EQ(Game().currentGame->GetPieceCount(), 0);
@@ -443,7 +447,7 @@ TEST_F(GameScreenTest, AGameBoxWithAScoreAsksAndNoKeepsTheGame) {
   Start();
   Game().score = 12;
   ClickClip(Game().kindBoxes[kGameFighter]);
-  ASSERT_EQ(g_currentScreen, reinterpret_cast<OEngine*>(g_restartWnd));
+  ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_restartWnd));
   Key(kKeyEscape);
   EXPECT_EQ(Game().pendingKind, Game().gameKind);
   Ticks(2);
