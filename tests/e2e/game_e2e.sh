@@ -19,13 +19,13 @@ e2e_start_window_manager
 # Any folder but the data folder: the program finds its data itself.
 e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
-# The intro first, a 400 x 400 splash; the game screen follows within 5 s.
-for ((waited = 0; waited < 100; waited++)); do
+# The intro first, a 400 x 400 splash; the game screen follows within 5 s,
+# centred. The window manager may take a moment to place it.
+for ((waited = 0; waited < 150; waited++)); do
   e2e_window_geometry
-  [ "$E2E_WINDOW_W" -eq 800 ] && break
+  [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "112,84,800x600" ] && break
   sleep 0.1
 done
-
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "112,84" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
 [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 
@@ -149,6 +149,23 @@ park_mouse
 sleep 1
 e2e_screenshot dragged
 [ "$(board_sum dragged)" = "$board_before" ] || e2e_fail "the drag clicked the board"
+
+# The full-screen button: the game fills the display; again, and the window is
+# back where it was.
+windowed="$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_click 690 20
+sleep 1
+e2e_wait_window "Plinkora"
+[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "${E2E_SCREEN_W}x$E2E_SCREEN_H" ] \
+  || e2e_fail "full screen gave a window of ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_screenshot full_screen
+# The game's pixels fill the display: its button, scaled, is still there.
+xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600)) \
+  click 1
+sleep 1
+e2e_wait_window "Plinkora"
+[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$windowed" ] \
+  || e2e_fail "back from full screen at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 
 # The exit button, then yes.
 e2e_click 775 20
