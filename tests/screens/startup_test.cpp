@@ -1,0 +1,74 @@
+// Start-up and shut-down of the whole program on the fake platform.
+#include <gtest/gtest.h>
+
+#include "screens/confirm_dialogs.h"
+#include "screens/game_over_dialog.h"
+#include "screens/help_dialog.h"
+#include "screens/intro_wnd.h"
+#include "screens/options_dialog.h"
+#include "screens/top10_dialog.h"
+#include "tests/screens/program_fixture.h"
+
+namespace {
+
+using StartupTest = ProgramTest;
+
+TEST_F(StartupTest, TheSplashStandsInTheMiddleOfAnyDesktop) {
+  struct Case {
+    int desktopWidth, desktopHeight, x, y;
+  } cases[] = {{800, 600, 200, 100}, {1280, 1024, 440, 312}, {1024, 768, 312, 184}};
+  for (const Case& c : cases) {
+    platform.desktopWidth = c.desktopWidth;
+    platform.desktopHeight = c.desktopHeight;
+    platform.windowRectCalls.clear();
+    Start();
+    ASSERT_FALSE(platform.windowRectCalls.empty());
+    EXPECT_EQ(platform.windowRectCalls.front(), (FakePlatform::WindowRect{c.x, c.y, 400, 400}))
+        << c.desktopWidth;
+    Stop();
+  }
+}
+
+TEST_F(StartupTest, EveryScreenIsMadeWithItsPlaceAndColour) {
+  Start();
+  struct Case {
+    const OEngine* screen;
+    int x, y, width, height;
+  } cases[] = {{g_gameScreen, 0, 0, 800, 600},       {g_introScreen, 0, 0, 600, 600},
+               {g_helpWnd, 20, 20, 560, 560},        {g_gameOverWnd, 109, 150, 410, 310},
+               {g_optionsWnd, 100, 20, 410, 560},    {g_top10Wnd, 100, 20, 410, 560},
+               {g_restartWnd, 120, 200, 360, 210},   {g_clearTop10Wnd, 120, 200, 360, 210},
+               {g_exitWnd, 120, 200, 360, 210}};
+  for (const Case& c : cases) {
+    ASSERT_NE(c.screen, nullptr);
+    EXPECT_EQ(c.screen->originX, c.x);
+    EXPECT_EQ(c.screen->originY, c.y);
+    EXPECT_EQ(c.screen->width, c.width);
+    EXPECT_EQ(c.screen->height, c.height);
+    const bool dialog = c.screen != g_gameScreen && c.screen != g_introScreen;
+    if (dialog) {
+      EXPECT_EQ(c.screen->backgroundColor, 0xA4A4FC) << c.x;
+      EXPECT_EQ(c.screen->drawMode, DrawFull) << c.x;
+    }
+  }
+  EXPECT_EQ(g_gameScreen->drawMode, DrawDirty);
+  EXPECT_EQ(g_gameScreen->backgroundColor, 0xA4A4FC);
+}
+
+TEST_F(StartupTest, ClosingWithADialogOpenStillSavesAndDeletesEveryScreen) {
+  StartPlaying();
+  Game().gameSpeed = 1;
+  ShowOptions();
+  ASSERT_EQ(g_currentScreen, g_optionsWnd);
+  std::filesystem::remove(SaveFile());
+  window.HandleMessage(FakePlatform::Of(EventType::Close));
+  Stop();
+  EXPECT_TRUE(std::filesystem::exists(SaveFile()));
+  EXPECT_EQ(g_optionsWnd, nullptr);
+  EXPECT_EQ(g_introScreen, nullptr);
+  EXPECT_EQ(g_gameScreen, nullptr);
+  StartPlaying();
+  EXPECT_EQ(Game().gameSpeed, 1);
+}
+
+}  // namespace
