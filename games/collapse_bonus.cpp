@@ -51,19 +51,14 @@ CellList BonusReach(CGameMap& grid, std::uint32_t cell) {
   const long long lastColumn = static_cast<long long>(grid.m_width) - 1;
   const long long lastRow = static_cast<long long>(grid.m_height) - 1;
   switch (grid.At(cell)->m_color) {
-    case kBonusRow:
-      return OccupiedIn(grid, 0, row, lastColumn, row);
-    case kBonusColumn:
-      return OccupiedIn(grid, column, 0, column, lastRow);
-    case kBonusLonePieces:
-      return LonePieces(grid);
-    case kBonusTurnBoard:
-      return OccupiedIn(grid, 0, 0, lastColumn, lastRow);
+    case kBonusRow: return OccupiedIn(grid, 0, row, lastColumn, row);
+    case kBonusColumn: return OccupiedIn(grid, column, 0, column, lastRow);
+    case kBonusLonePieces: return LonePieces(grid);
+    case kBonusTurnBoard: return OccupiedIn(grid, 0, 0, lastColumn, lastRow);
     case kBonusArea:
       return OccupiedIn(grid, column - kAreaReach, row - kAreaReach, column + kAreaReach,
                         row + kAreaReach);
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -368,9 +368,7 @@ void CCollapseGame::ClickBonus(std::uint32_t cell) {
     case kBonusArea:
       g_global.m_score += kBonusPiecePoints * MarkExploding(BonusReach(m_map, cell));
       break;
-    case kBonusTurnBoard:
-      TurnTheBoard(cell);
-      break;
+    case kBonusTurnBoard: TurnTheBoard(cell); break;
     case kBonusNeighbours:
       for (std::uint32_t neighbour : NeighbourCells(m_map, cell))
         ExplodeCell(static_cast<int>(neighbour));
@@ -384,9 +382,7 @@ void CCollapseGame::ClickBonus(std::uint32_t cell) {
       g_global.m_score += kBonusPiecePoints * CountExploding(cell);
       m_map.At(cell)->m_exploding = true;
       break;
-    default:
-      Recolour(cell);
-      break;
+    default: Recolour(cell); break;
   }
   m_map.m_exploding = true;
   PlaySound(kind == kBonusArea ? kSoundAreaBonus : kSoundExplode, false);

@@ -59,6 +59,7 @@ BoardRows AreaBoard(int column, int row) {
   return board;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Kinds, BonusReachTest,
     testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"AreaNextToTheLeftEdge", AreaBoard(1, 1), 8,
                   {"xxxx...", "xxxx...", "xxxx...", "xxxx...", ".......", ".......", "......."}}),
     [](const testing::TestParamInfo<ReachCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(FighterRules, NeighboursAreTakenLeftRightAboveBelowInsideTheBoard) {
   CGameMap grid;
@@ -147,12 +149,14 @@ TEST(FighterRules, BonusChanceGrowsWithTheFilledRows) {
   struct Case {
     int emptyTopRows, rows, begin, end, chance;
   };
+  // clang-format off
   const Case cases[] = {
       {10, 10, 0, 150, 0},   {9, 10, 0, 150, 15},    {0, 10, 0, 150, 150},
       {5, 10, 100, 300, 100}, {0, 10, 0, 0, 0},       {4, 15, 0, 1000, 733},
       {0, 10, 300, 100, -200},  // end below begin: never a bonus piece
       {0, 0, 0, 100, 0},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(BonusChance(c.emptyTopRows, c.rows, c.begin, c.end), c.chance)
         << c.emptyTopRows << " of " << c.rows << ", " << c.begin << ".." << c.end;
@@ -186,8 +190,8 @@ TEST(FighterRules, PieceTimeIsAtLeastOneMillisecond) {
   struct Case {
     int rowTime, columns, pieceTime;
   };
-  for (const Case& c : {Case{300, 10, 30}, Case{16000, 10, 1600}, Case{29, 10, 2},
-                        Case{9, 10, 1}, Case{0, 10, 1}, Case{-300, 10, 1}, Case{300, 0, 1}})
+  for (const Case& c : {Case{300, 10, 30}, Case{16000, 10, 1600}, Case{29, 10, 2}, Case{9, 10, 1},
+                        Case{0, 10, 1}, Case{-300, 10, 1}, Case{300, 0, 1}})
     EXPECT_EQ(PieceTime(c.rowTime, c.columns), c.pieceTime) << c.rowTime << " / " << c.columns;
 }
 
@@ -197,6 +201,7 @@ TEST(FighterRules, RowTimeShortensAndSpringsBackLowerEachCycle) {
     int start, step, pushes;
     std::vector<int> times;
   };
+  // clang-format off
   const Case cases[] = {
       {"LongSteps", 300, 200, 8, {100, 300, 100, 100, 300, 100, 300, 100}},
       {"ShortSteps", 300, 20, 31,
@@ -205,6 +210,7 @@ TEST(FighterRules, RowTimeShortensAndSpringsBackLowerEachCycle) {
         260, 240, 220, 200, 180, 160, 140, 120, 100}},
       {"NoStep", 300, 0, 3, {300, 300, 300}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     int springBacks = 0;
     int time = c.start;
@@ -262,15 +268,15 @@ OConfig ShippedResources() {
 
 class TestFighter : public CCollapseGame {
  public:
-  using CGameField::PlacePiece;
   using CCollapseGame::MakeStatePiece;
+  using CGameField::PlacePiece;
 };
 
 class FighterTest : public BoardTest {
  protected:
   FighterTest() {
-    fighter.Init(&screen, pictures.pieceTable.data(), zoom.table.data(), kBoardAreaX,
-                 kBoardAreaY, kBoardAreaWidth, kBoardAreaHeight);
+    fighter.Init(&screen, pictures.pieceTable.data(), zoom.table.data(), kBoardAreaX, kBoardAreaY,
+                 kBoardAreaWidth, kBoardAreaHeight);
     g_global.m_timeBuildLine = 3000;
     g_global.m_timeBuildLineStep = 100;
     CCollapseGame::s_speedUps = 0;
@@ -393,9 +399,9 @@ TEST_F(FighterTest, NewBoardIsFilledFromThreeFifthsDown) {
 TEST_F(FighterTest, ShippedBonusPicturesMakeEveryKindsPicture) {
   // The game screen's table of bonus pictures, in its order.
   const char* const files[kBonusClipCount] = {
-      "clp/b0.clp",  "clp/b1.clp",  "clp/b2.clp",  "clp/b3.clp", "clp/b4.clp",
-      "clp/b5.clp",  "clp/cb0.clp", "clp/cb1.clp", "clp/cb2.clp", "clp/cb3.clp",
-      "clp/b6.clp",  "clp/b7.clp",  "clp/cb4.clp"};
+      "clp/b0.clp", "clp/b1.clp",  "clp/b2.clp",  "clp/b3.clp",  "clp/b4.clp",
+      "clp/b5.clp", "clp/cb0.clp", "clp/cb1.clp", "clp/cb2.clp", "clp/cb3.clp",
+      "clp/b6.clp", "clp/b7.clp",  "clp/cb4.clp"};
   std::array<std::unique_ptr<OClip>, kBonusClipCount> clips;
   std::array<OClip*, kBonusClipCount> table{};
   for (int i = 0; i < kBonusClipCount; ++i) {
@@ -643,7 +649,7 @@ struct BonusCase {
   int cell;
   BoardRows exploding;  // marked right after the click
   int points;
-  BoardRows settled;    // once the board is idle again
+  BoardRows settled;  // once the board is idle again
 };
 void PrintTo(const BonusCase& c, std::ostream* os) { *os << c.name; }
 
@@ -665,6 +671,7 @@ TEST_P(FighterBonusTest, ClickTakesWhatItsKindReachesAndScores) {
   EXPECT_EQ(ClipsOnScreen(), GameClips(fighter));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FighterBonusTest,
     testing::Values(
@@ -686,6 +693,7 @@ INSTANTIATE_TEST_SUITE_P(
         BonusCase{"AllClusters", {"0012", "3G44", "3152"}, 5, {"xx..", "xxxx", "x..."}, 12,
                   {"....", ".12.", "152."}}),
     [](const testing::TestParamInfo<BonusCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(FighterTest, TurnBonusTurnsTheBoardWithoutPointsAndThePiecesFall) {
   Lay({"...", "0..", "1D2", "345"});
@@ -763,6 +771,7 @@ TEST_P(FighterHoverTest, ShowsWhatTheClickWouldTake) {
   EXPECT_FALSE(fighter.m_bonusHighlight);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Kinds, FighterHoverTest,
     testing::Values(
@@ -775,6 +784,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoverCase{"AllClusters", {"00G", "314", "515"}, 2, {"xxx", ".x.", ".x."}},
         HoverCase{"Recolour", {"0H2", "314", "505"}, 1, {"...", "...", "..."}}),
     [](const testing::TestParamInfo<HoverCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST_F(FighterTest, ScoreHintShowsWhatTheHoveredClusterWouldScore) {
   Lay({"00011", "23451"});
@@ -1021,20 +1031,19 @@ TEST_P(FighterDamagedStateTest, IsRefusedWholeAndTheGameStaysAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FighterDamagedStateTest,
-    testing::Values(
-        FighterDamage{"NoRowTime", {}, {"timeBuildLine"}},
-        FighterDamage{"NoPieceTime", {}, {"timeFragStep"}},
-        FighterDamage{"NoTimePassed", {}, {"timePassed"}},
-        FighterDamage{"NoRowLength", {}, {"rowLength"}},
-        FighterDamage{"PieceTimeZero", {{"timeFragStep", 0}}, {}},
-        FighterDamage{"NegativeRowTime", {{"timeBuildLine", -300}}, {}},
-        FighterDamage{"RowLongerThanTheBoard", {{"rowLength", 5}}, {}},
-        FighterDamage{"RowSlotMissing", {{"rowLength", 3}}, {}},
-        FighterDamage{"RowColourSix", {{"n0.color", 6}}, {}},
-        FighterDamage{"RowColourBeyondTheKinds", {{"n1.color", 18}}, {}},
-        FighterDamage{"BoardColourBeyondTheKinds", {{"1.color", 18}}, {}},
-        FighterDamage{"NoBoard", {}, {"size"}},
-        FighterDamage{"NoWidth", {}, {"width"}}),
+    testing::Values(FighterDamage{"NoRowTime", {}, {"timeBuildLine"}},
+                    FighterDamage{"NoPieceTime", {}, {"timeFragStep"}},
+                    FighterDamage{"NoTimePassed", {}, {"timePassed"}},
+                    FighterDamage{"NoRowLength", {}, {"rowLength"}},
+                    FighterDamage{"PieceTimeZero", {{"timeFragStep", 0}}, {}},
+                    FighterDamage{"NegativeRowTime", {{"timeBuildLine", -300}}, {}},
+                    FighterDamage{"RowLongerThanTheBoard", {{"rowLength", 5}}, {}},
+                    FighterDamage{"RowSlotMissing", {{"rowLength", 3}}, {}},
+                    FighterDamage{"RowColourSix", {{"n0.color", 6}}, {}},
+                    FighterDamage{"RowColourBeyondTheKinds", {{"n1.color", 18}}, {}},
+                    FighterDamage{"BoardColourBeyondTheKinds", {{"1.color", 18}}, {}},
+                    FighterDamage{"NoBoard", {}, {"size"}},
+                    FighterDamage{"NoWidth", {}, {"width"}}),
     [](const testing::TestParamInfo<FighterDamage>& info) { return std::string(info.param.name); });
 
 TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
@@ -1053,8 +1062,8 @@ TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
 
 // The Fighter's own sounds, each with samples no other test uses.
 const std::vector<std::pair<int, std::vector<unsigned char>>> kFighterSounds = {
-    {kSoundHighlight, {102, 2, 102, 2}},   {kSoundNextRowPiece, {104, 4, 104, 4}},
-    {kSoundRowPushed, {105, 5, 105, 5}},   {kSoundPopup, {107, 7, 107, 7}},
+    {kSoundHighlight, {102, 2, 102, 2}},  {kSoundNextRowPiece, {104, 4, 104, 4}},
+    {kSoundRowPushed, {105, 5, 105, 5}},  {kSoundPopup, {107, 7, 107, 7}},
     {kSoundNearlyFull, {108, 8, 108, 8}}, {kSoundAreaBonus, {109, 9, 109, 9}},
 };
 
