@@ -1,5 +1,7 @@
 #include "games/creator_game.h"
 
+#include <limits>
+
 #include "engine/clip_num.h"
 #include "games/global.h"
 #include "games/score_hint.h"
@@ -7,7 +9,13 @@
 CCollectorGame::CCollectorGame() = default;
 CCollectorGame::~CCollectorGame() = default;
 
-int CCollectorGame::ClusterScore(int pieces) { return pieces * pieces * pieces / 3; }
+int CCollectorGame::ClusterScore(int pieces) {
+  // The largest boards hold clusters whose cube no int can hold.
+  constexpr long long kLargest = std::numeric_limits<int>::max();
+  const long long n = pieces;
+  const long long points = n * n * n / 3;
+  return static_cast<int>(points > kLargest ? kLargest : points);
+}
 
 void CCollectorGame::MakeScoreHint() {
   if (!m_scoreHint && m_engine) m_scoreHint = MakeScoreHintDisplay(m_engine);
@@ -46,7 +54,7 @@ void CCollectorGame::Click(int cell) {
   const int pieces = m_map.GetClusterSize(index);
   if (pieces > 1) {
     ShowHint(0);
-    g_global.m_score += ClusterScore(pieces);
+    AddPoints(ClusterScore(pieces));
   }
   CGameField::Click(cell);
 }

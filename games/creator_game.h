@@ -30,7 +30,8 @@ class CCollectorGame : public CGameField {
   // The base restore, with the hint and the side panel a new game has.
   bool LoadState(OConfig& state) override;
 
-  // Points of a cluster of n pieces: n x n x n / 3, the remainder dropped.
+  // Points of a cluster of n pieces: n x n x n / 3, the remainder dropped
+  // (at most the largest int).
   static int ClusterScore(int pieces);
 
   std::unique_ptr<AClipNum> m_scoreHint;  // null while the game is not set up

@@ -73,7 +73,7 @@ void CRemoverGame::Click(int cell) {
   const int pieces = m_map.GetClusterSize(index);
   if (pieces > 1) {
     ++m_stepsCount;
-    g_global.m_score += pieces * kRemoverPiecePoints;
+    AddPoints(pieces * kRemoverPiecePoints);
     ShowHint(0);
   }
   CGameField::Click(cell);
@@ -92,7 +92,7 @@ void CRemoverGame::EndGame() {
     const int spare = MovesToSpare(m_map.m_count, m_stepsCount);
     if (spare > 0) {
       const int bonus = BonusSum(spare);
-      g_global.m_score += bonus;
+      AddPoints(bonus);
       ShowBonus(static_cast<int>(m_map.m_width / 2) * kRemoverBonusCellFactor, bonus);
     }
   }

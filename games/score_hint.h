@@ -1,6 +1,7 @@
 #pragma once
-// The score hint of Creator and Destructor: the number beside the board that
-// shows what the cluster under the pointer would bring.
+// What Creator and Destructor share beside the board: the score hint, the
+// number that shows what the cluster under the pointer would bring, and the
+// adding of points to the running score.
 
 #include <memory>
 
@@ -16,3 +17,6 @@ inline constexpr int kScoreHintDepth = -100;
 
 // A hint display on the screen showing 0.
 std::unique_ptr<AClipNum> MakeScoreHintDisplay(OEngine* screen);
+// Adds non-negative points to the running score, stopping at the largest
+// score there is: a restored score may come from a damaged file.
+void AddPoints(int points);

@@ -15,7 +15,8 @@ TEST(CreatorScore, ClusterOfNPiecesBringsNCubedOverThree) {
   const struct {
     int pieces;
     int points;
-  } cases[] = {{2, 2}, {3, 9}, {4, 21}, {5, 41}, {6, 72}, {10, 333}, {15, 1125}};
+  } cases[] = {{2, 2}, {3, 9}, {4, 21}, {5, 41}, {6, 72}, {10, 333}, {15, 1125},
+               {1860, 2144952000}, {1861, 2147483647}, {5184, 2147483647}};
   for (const auto& c : cases) EXPECT_EQ(CCollectorGame::ClusterScore(c.pieces), c.points) << c.pieces;
 }
 
@@ -26,6 +27,13 @@ TEST_F(CreatorTest, ClickScoresTheClusterAndRemovesIt) {
   ASSERT_GT(SettlePlay(), 0);
   EXPECT_EQ(GridText(play.m_map), (BoardRows{".12.", "345."}));
   ExpectPiecesAtRest(play);
+}
+
+TEST_F(CreatorTest, ScoreStopsAtTheLargestThereIs) {
+  play.Lay({"00", "00"});
+  g_global.m_score = 2147483640;  // as a damaged save file may restore it
+  play.Click(0);
+  EXPECT_EQ(g_global.m_score, 2147483647);
 }
 
 TEST_F(CreatorTest, SinglePieceScoresNothingAndStays) {

@@ -89,6 +89,15 @@ TEST_F(DestructorTest, BoardClearedInFewMovesPaysTheBonusWithAPopup) {
   EXPECT_EQ(ShownValue(*play.m_popups.m_popups[0]), 600);
 }
 
+TEST_F(DestructorTest, BonusOnAHugeRestoredScoreStopsAtTheLargestScore) {
+  play.Lay({"00000", "00000"});
+  g_global.m_score = 2147482500;  // as a damaged save file may restore it
+  play.Click(0);
+  ASSERT_EQ(g_global.m_score, 2147483500);
+  ASSERT_TRUE(PlayToTheEnd());
+  EXPECT_EQ(g_global.m_score, 2147483647);
+}
+
 TEST_F(DestructorTest, BoardClearedInExactlyFortyPercentOfItsCellsPaysNoBonus) {
   play.Lay({"00111", "22333"});
   for (int cell : {0, 2, 5, 5}) {
