@@ -21,6 +21,12 @@ bool s_buttonsLoaded = false;
 bool s_backgroundsLoaded = false;
 
 // Fills `list` with `count` new clips of type T from the numbered files.
+template <typename List>
+void DeleteAll(List& list) {
+  for (auto* clip : list) delete clip;
+  list.clear();
+}
+
 template <typename T, typename List>
 void LoadNumbered(List& list, const char* pattern, int count) {
   for (int i = 0; i < count; ++i) {
@@ -30,16 +36,11 @@ void LoadNumbered(List& list, const char* pattern, int count) {
     if (!clip->LoadFromFile(path)) {
       delete clip;
       ErrorBox(kNotFoundText, path);
-      std::exit(kMissingFileExitCode);
+      DeleteAll(list);
+      ExitOnMissingFiles();
     }
     list.push_back(clip);
   }
-}
-
-template <typename List>
-void DeleteAll(List& list) {
-  for (auto* clip : list) delete clip;
-  list.clear();
 }
 
 }  // namespace
@@ -71,6 +72,14 @@ void FreeBackgrounds() {
 }
 
 void FreePictures() { DeleteAll(g_pictures); }
+
+void ExitOnMissingFiles() {
+  // The lists go first: the exit destroys the vectors, not what they hold.
+  FreeButtons();
+  FreeBackgrounds();
+  FreePictures();
+  std::exit(kMissingFileExitCode);
+}
 
 bool InitInterfaceSounds(OWindow* window) {
   g_interfaceSound.Enable(window, OSound::kModeVoices);

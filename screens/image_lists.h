@@ -96,5 +96,8 @@ void LoadPictures();
 void FreeButtons();
 void FreeBackgrounds();
 void FreePictures();
+// Frees the lists and ends the program with kMissingFileExitCode: a data
+// file the screens cannot do without is missing (the caller has said which).
+[[noreturn]] void ExitOnMissingFiles();
 // Loads the interface sounds; a missing wave file leaves its id silent.
 bool InitInterfaceSounds(OWindow* window);

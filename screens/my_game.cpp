@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 
 #include "engine/clip.h"
@@ -176,7 +175,7 @@ void AMyGame::LoadResources() {
   g_global.m_pieceClips = pieceClips.data();
   if (!LoadPicturesOfPieces()) {
     ErrorBox(kMissingPicturesText);
-    std::exit(kMissingFileExitCode);
+    ExitOnMissingFiles();
   }
   AddPanels();
   for (int index : {kGameCreator, kGameFighter, kGameDestructor, kGameDuel, kGameChaser}) {
