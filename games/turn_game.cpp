@@ -38,6 +38,8 @@ struct TurnTextForm {
   int style;
 };
 constexpr TurnTextForm kNewGameForm{630.0, 50.0, -500.0, 8, 0};
+// Kept: a restored game's sprite has its own size and look until its first
+// text moves it; the game shows it so.
 constexpr TurnTextForm kRestoredForm{50.0, 50.0, -5.0, 9, kFontBold};
 
 constexpr char kComputerTurnText[] = "Computer's turn, %d - %d squares ";
@@ -262,6 +264,7 @@ void CTurnGame::Clear() {
 }
 
 void CTurnGame::SaveState(OConfig& state) {
+  // Kept: the keys carry the member prefix and the spelling stored files use.
   state.SetInt("m_series", m_series);
   state.SetInt("m_curentSeries", m_curentSeries);
   state.SetInt("m_whoseTurn", m_whoseTurn);
