@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "engine/bitmap.h"
 #include "engine/clip_num.h"
@@ -46,6 +47,13 @@ constexpr char kComputerTurnText[] = "Computer's turn, %d - %d squares ";
 constexpr char kPlayerTurnText[] = "Your turn, %d - %d squares ";
 
 int ClusterPoints(int n) { return n * n * n / 3; }
+
+// Scores stop at the largest int: a restored score may come from a damaged file.
+int CappedSum(int a, int b) {
+  constexpr long long kLargest = std::numeric_limits<int>::max();
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(sum > kLargest ? kLargest : sum);
+}
 
 void StopClip(OClip* clip) { clip->vx = clip->vy = clip->vz = 0; }
 
@@ -127,10 +135,10 @@ void CTurnGame::Click(int cell) {
   if (n < m_curentSeries || n > m_series) return;
   const int points = ClusterPoints(n);
   if (m_whoseTurn != kPlayerTurn) {
-    m_compScores += points;
+    m_compScores = CappedSum(m_compScores, points);
     if (m_compScoreDisplay) m_compScoreDisplay->SetValue(m_compScores, false);
   } else {
-    g_global.m_score += points;
+    g_global.m_score = CappedSum(g_global.m_score, points);
   }
   CGameField::Click(cell);
   m_curentSeries = n + 1;
@@ -202,10 +210,10 @@ void CTurnGame::EndGame() {
   int& player = g_global.m_score;
   // The winner takes all; a tie goes to the player.
   if (player < m_compScores) {
-    m_compScores += player;
+    m_compScores = CappedSum(m_compScores, player);
     player = 0;
   } else {
-    player += m_compScores;
+    player = CappedSum(player, m_compScores);
     m_compScores = 0;
   }
   if (m_compScoreDisplay && player != m_compScores) m_compScoreDisplay->SetValue(m_compScores, false);

@@ -52,6 +52,7 @@ class DuelTest : public GameTest<RecordingDuel> {
   // it but with the side on turn and the range given.
   void Lay(const BoardRows& rows, int whoseTurn = kPlayerTurn, int current = 2, int series = 2) {
     play.Lay(rows);
+    play.m_map.m_exploding = play.m_map.m_moving = false;
     g_global.m_score = 0;
     play.m_compScores = 0;
     play.m_turnMessage.clear();
@@ -297,6 +298,20 @@ TEST_F(DuelTest, WinnerTakesAllAndATieGoesToThePlayer) {
     EXPECT_FALSE(duel.m_gameOver);
     EXPECT_EQ(g_global.m_score, c.playerAfter);
   }
+}
+
+TEST_F(DuelTest, ScoresFromADamagedFileStopAtTheLargestThereIs) {
+  Lay(kPairs, kComputerTurn, 2, 2);
+  duel.m_compScores = 2147483646;
+  duel.Click(0);
+  EXPECT_EQ(duel.m_compScores, 2147483647);
+  Lay({"0101", "1010"}, kComputerTurn, 2, 3);
+  g_global.m_score = 2147483000;
+  duel.m_compScores = 2147483000;
+  Frame(duel);
+  ASSERT_TRUE(duel.m_gameOver);
+  EXPECT_EQ(g_global.m_score, 2147483647);
+  EXPECT_EQ(duel.m_compScores, 0);
 }
 
 TEST_F(DuelTest, BoardWithOnlyClustersAboveTheRangeEndsAtOnceAndKeepsThem) {
