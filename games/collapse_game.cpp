@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "games/global.h"
+#include "games/score_hint.h"
 
 int CCollapseGame::s_demoTime = 0;
 int CCollapseGame::s_speedUps = 0;
@@ -24,13 +25,6 @@ constexpr int kStartRowsNumerator = 3;
 constexpr int kStartRowsDenominator = 5;
 // Bonus clip table entries of the kinds 10 to 17.
 constexpr std::array<int, kFighterBonusKinds> kBonusClipOfKind = {0, 1, 2, 3, 4, 5, 10, 11};
-// The score hint beside the board.
-constexpr char kHintDigitFile[] = "clp/num.clp";
-constexpr int kHintDigits = 7;
-constexpr double kHintX = 633;
-constexpr double kHintY = 276;
-constexpr int kHintSpacing = 4;
-constexpr int kHintDepth = -100;
 // The next row fades twice as fast as the board.
 constexpr int kNextRowFadeFrameMilliseconds = kFadeFrameMilliseconds / 2;
 
@@ -89,8 +83,7 @@ void CCollapseGame::ReadBonusChance(OConfig& resources) {
 
 void CCollapseGame::MakeScoreHint() {
   if (m_scoreHint) return;
-  m_scoreHint = std::make_unique<AClipNum>(m_engine, kHintDigitFile, 0, kHintDigits, kHintX, kHintY,
-                                           kHintSpacing, kHintDepth);
+  m_scoreHint = MakeScoreHintDisplay(m_engine);
 }
 
 void CCollapseGame::ShowHint(int value) {
@@ -338,7 +331,7 @@ void CCollapseGame::Click(int cell) {
   // A lone piece stays, even beside a bonus piece the flood would take along.
   if (size < 2) return;
   const int points = ClusterPoints(size, m_bonusFragments);
-  g_global.m_score += points;
+  AddPoints(points);
   if (ClusterEarnsBonus(size, m_bonusFragments)) ShowBonus(cell, points);
   ShowHint(0);
   CGameField::Click(cell);
@@ -365,21 +358,19 @@ void CCollapseGame::ClickBonus(std::uint32_t cell) {
     case kBonusRow:
     case kBonusColumn:
     case kBonusLonePieces:
-    case kBonusArea:
-      g_global.m_score += kBonusPiecePoints * MarkExploding(BonusReach(m_map, cell));
-      break;
+    case kBonusArea: AddPoints(kBonusPiecePoints * MarkExploding(BonusReach(m_map, cell))); break;
     case kBonusTurnBoard: TurnTheBoard(cell); break;
     case kBonusNeighbours:
       for (std::uint32_t neighbour : NeighbourCells(m_map, cell))
         ExplodeCell(static_cast<int>(neighbour));
-      g_global.m_score += kBonusPiecePoints * CountExploding(m_map.m_count);
+      AddPoints(kBonusPiecePoints * CountExploding(m_map.m_count));
       RemovePiece(m_engine, m_map.m_cells[cell]);
       break;
     case kBonusAllClusters:
       for (std::uint32_t i = 0; i < m_map.m_count; ++i)
         if (m_map.At(i)) ExplodeCell(static_cast<int>(i));
       // The piece itself is not counted, even when a cluster's flood took it.
-      g_global.m_score += kBonusPiecePoints * CountExploding(cell);
+      AddPoints(kBonusPiecePoints * CountExploding(cell));
       m_map.At(cell)->m_exploding = true;
       break;
     default: Recolour(cell); break;

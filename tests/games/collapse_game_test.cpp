@@ -617,6 +617,17 @@ TEST_F(FighterTest, EveryClusterScoresTripleWithTheDefaultBonusSize) {
   EXPECT_TRUE(fighter.m_popups.IsShown());
 }
 
+TEST_F(FighterTest, ScoreStopsAtTheLargestNumber) {
+  Lay({"00A", "111"});
+  fighter.m_bonusFragments = 0;
+  g_global.m_score = 2147483640;  // as a damaged save file may restore it
+  fighter.Click(0);
+  EXPECT_EQ(g_global.m_score, 2147483647);
+  ASSERT_GT(RunUntilIdle(fighter), 0);
+  fighter.Click(2);
+  EXPECT_EQ(g_global.m_score, 2147483647);
+}
+
 TEST_F(FighterTest, LonePieceNeitherScoresNorGoesEvenBesideABonusPiece) {
   Lay({"1A0", "234"});
   fighter.Click(0);
