@@ -51,6 +51,12 @@ void OClip::SetLayer0(OBitmap* picture) {
   layers[0] = picture;
 }
 
+const OBitmap* OClip::FirstPicture() const {
+  if (!frames.empty()) return frames.front().get();
+  if (!sequences.empty()) return sequences.front()->FirstPicture();
+  return nullptr;
+}
+
 OClip* OClip::CurrentSequence() const {
   return InRange(currentSequence, sequences.size()) ? sequences[currentSequence].get()
                                                     : nullptr;

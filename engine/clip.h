@@ -81,6 +81,9 @@ class OClip {
 
   // The sequence that is shown, or null for a clip without sequences.
   OClip* CurrentSequence() const;
+  // The picture of the first frame, through the first sequences; null for a
+  // clip without frames.
+  const OBitmap* FirstPicture() const;
 
   std::int32_t width;   // largest frame width added so far
   std::int32_t height;  // largest frame height added so far

@@ -23,12 +23,7 @@ std::string CellKey(std::uint32_t cell, const char* field) {
   return std::to_string(cell) + "." + field;
 }
 
-const OBitmap* FirstFrame(const OClip* clip) {
-  if (!clip) return nullptr;
-  if (!clip->frames.empty()) return clip->frames.front().get();
-  if (!clip->sequences.empty()) return FirstFrame(clip->sequences.front().get());
-  return nullptr;
-}
+const OBitmap* FirstFrame(const OClip* clip) { return clip ? clip->FirstPicture() : nullptr; }
 
 void StopClip(OClip* clip) {
   clip->vx = clip->vy = clip->vz = 0;

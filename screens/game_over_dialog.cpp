@@ -1,7 +1,6 @@
 #include "screens/game_over_dialog.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 
 #include "engine/clip.h"

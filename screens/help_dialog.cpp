@@ -1,7 +1,6 @@
 #include "screens/help_dialog.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/clip_text.h"
 #include "engine/controls.h"

@@ -1,7 +1,5 @@
 #include "screens/options_dialog.h"
 
-#include <algorithm>
-
 #include "engine/clip.h"
 #include "engine/controls.h"
 #include "screens/confirm_dialogs.h"
@@ -44,13 +42,6 @@ void SetTicked(OClipCheckBox* box, bool ticked) {
   } else {
     box->Uncheck();
   }
-}
-
-const OBitmap* FirstFrame(const OClip* clip) {
-  if (clip == nullptr) return nullptr;
-  if (!clip->frames.empty()) return clip->frames.front().get();
-  if (!clip->sequences.empty()) return FirstFrame(clip->sequences.front().get());
-  return nullptr;
 }
 
 }  // namespace
@@ -169,8 +160,8 @@ OClipCheckBox* AOptionsWnd::AddCheckBox(int y) {
 
 void AOptionsWnd::MakePreviews() {
   for (int i = 0; i < kSkinCount * kColorCount; ++i) {
-    const OBitmap* frame =
-        g_global.m_pieceClips != nullptr ? FirstFrame(g_global.m_pieceClips[i]) : nullptr;
+    const OClip* clip = g_global.m_pieceClips != nullptr ? g_global.m_pieceClips[i] : nullptr;
+    const OBitmap* frame = clip != nullptr ? clip->FirstPicture() : nullptr;
     if (frame != nullptr) skinPreviews[i] = frame->Scaled(kPreviewSize, kPreviewSize);
   }
 }

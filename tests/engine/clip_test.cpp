@@ -454,3 +454,19 @@ TEST(ClipEmpty, OperationsOnAClipWithoutPicturesDoNothing) {
 }
 
 }  // namespace
+
+TEST(ClipFirstPicture, IsTheFirstFrameThroughTheFirstSequences) {
+  OClip empty;
+  EXPECT_EQ(empty.FirstPicture(), nullptr);
+  OClip framed;
+  auto* first = new OBitmap(4, 4);
+  framed.AddFrame(first);
+  framed.AddFrame(new OBitmap(4, 4));
+  EXPECT_EQ(framed.FirstPicture(), first);
+  OClip nested;
+  OClip* outer = nested.AddSequence();
+  OClip* inner = outer->AddSequence();
+  inner->AddFrame(new OBitmap(2, 2));
+  nested.AddSequence()->AddFrame(new OBitmap(3, 3));
+  EXPECT_EQ(nested.FirstPicture(), inner->frames[0].get());
+}
