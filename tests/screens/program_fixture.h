@@ -23,9 +23,10 @@
 #include "tests/support/fake_platform.h"
 #include "tests/support/game_data.h"
 
+inline constexpr int kTestFrame = 30;  // milliseconds, the program's frame
+
 class ProgramTest : public testing::Test {
  protected:
-  static constexpr int kFrame = 30;
 
   ProgramTest() {
     startFolder = std::filesystem::current_path();
@@ -74,7 +75,7 @@ class ProgramTest : public testing::Test {
   AMyGame& Game() { return *g_gameScreen; }
   std::filesystem::path SaveFile() const { return saveHome / "plinkora" / kSaveFileName; }
 
-  void Tick(int elapsed = kFrame) { window.OnTick(elapsed); }
+  void Tick(int elapsed = kTestFrame) { window.OnTick(elapsed); }
   void Ticks(int count) {
     for (int i = 0; i < count; ++i) Tick();
   }
