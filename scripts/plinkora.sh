@@ -42,10 +42,6 @@ build() { # build <dir> <cmake options...>
 
 play() {
   build "$root/build" -DCMAKE_BUILD_TYPE=Release
-  if [ ! -x "$root/build/screens/plinkora" ]; then
-    echo "Plinkora's engine, board model and data are built; the game itself is not built yet."
-    return 0
-  fi
   # The program finds its data folder (build/game) from its own place.
   exec "$root/build/screens/plinkora"
 }
