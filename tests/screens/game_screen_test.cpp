@@ -519,4 +519,22 @@ TEST_F(GameScreenTest, ABoardClickWhilePausedResumesAndReachesTheGame) {
   EXPECT_LT(Game().currentGame->GetPieceCount(), pieces);
 }
 
+TEST_F(GameScreenTest, ClosingDuringDemoPlaySavesTheGameTheDemoInterrupted) {
+  Start();
+  Game().autosave = true;
+  Settle();
+  OConfig before;
+  Game().currentGame->SaveState(before);
+  ClickClip(Game().demoButton);
+  Ticks(60);
+  window.HandleMessage(FakePlatform::Of(EventType::Close));
+  Stop();
+  Start();
+  ASSERT_TRUE(Game().autosave);
+  OConfig after;
+  Game().currentGame->SaveState(after);
+  EXPECT_EQ(after.SaveToString(), before.SaveToString());
+  EXPECT_FALSE(Game().demo);
+}
+
 }  // namespace
