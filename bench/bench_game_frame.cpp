@@ -40,8 +40,32 @@ void StartProgram() {
   if (!s_window->Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight, kShowNormal)) {
     std::exit(1);
   }
+  s_window->SetTickInterval(kFrameMilliseconds);
   s_window->Show();
   s_window->HandleMessage(PlatformEvent{.type = EventType::KeyDown, .key = kKeySpace});
+}
+
+// The lowest cluster the game takes explodes, so the next frames fade it and
+// let the columns above it fall. In the Duel the computer's turns play on
+// their own.
+void StirBoard() {
+  // A game that ended opened the game-over dialog: Esc, and the next game follows.
+  for (int tries = 0; tries < 5 && g_currentScreen != g_gameScreen; ++tries) {
+    g_currentScreen->OnKeyDown(kKeyEscape, 0);
+  }
+  CGameField& game = *g_gameScreen->currentGame;
+  CGameMap& map = game.m_map;
+  if (map.m_exploding || map.m_moving) return;
+  if (&game == &g_gameScreen->duelGame && g_gameScreen->duelGame.GetWhoseTurn() != kPlayerTurn) {
+    return;
+  }
+  for (std::uint32_t cell = map.m_count; cell-- > 0;) {
+    if (map.At(cell) && map.GetClusterSize(cell) >= 2) {
+      game.Click(static_cast<int>(cell));
+      if (map.m_exploding) return;
+    }
+  }
+  g_newGameNeeded = true;  // nothing left to click: a new board
 }
 
 // The game of `kind` at the skill level with the most cells, freshly dealt.
@@ -58,21 +82,8 @@ void StartGame(int kind) {
   screen.score = 0;
   screen.pendingKind = kind;
   g_newGameNeeded = true;
+  StirBoard();
   s_window->OnTick(kFrameMilliseconds);
-}
-
-// Some cluster of the board explodes, so the next frames fade and fall.
-void StirBoard() {
-  CGameField& game = *g_gameScreen->currentGame;
-  CGameMap& map = game.m_map;
-  if (map.m_exploding || map.m_moving) return;
-  for (std::uint32_t cell = 0; cell < map.m_count; ++cell) {
-    if (map.At(cell) && map.GetClusterSize(cell) >= 2) {
-      game.Click(static_cast<int>(cell));
-      return;
-    }
-  }
-  g_newGameNeeded = true;  // nothing left to click: a new board
 }
 
 void GameFrame(benchmark::State& state, int kind) {
