@@ -430,14 +430,18 @@ std::string StateText(CGameField& game) {
   return state.SaveToString();
 }
 
-// A state text without the keys of the fall and shift phases.
+// A state text without the keys of the fall and shift phases: the board's and
+// each piece's, since a loaded board starts its settle afresh.
 std::string WithoutPhaseKeys(const std::string& text) {
   std::string kept;
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end == std::string::npos ? end : end - start + 1);
-    if (!line.starts_with("hasNormalize=") && !line.starts_with("normalizeType=")) kept += line;
+    if (!line.starts_with("hasNormalize=") && !line.starts_with("normalizeType=") &&
+        !line.starts_with("\tisMoving=")) {
+      kept += line;
+    }
     if (end == std::string::npos) break;
     start = end + 1;
   }
