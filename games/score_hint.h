@@ -1,7 +1,7 @@
 #pragma once
-// What Creator and Destructor share beside the board: the score hint, the
-// number that shows what the cluster under the pointer would bring, and the
-// adding of points to the running score.
+// What the games share beside the board: the score hint display (the number
+// that shows what the cluster under the pointer would bring, also the Duel's
+// computer score) and the adding of points to the running score.
 
 #include <memory>
 
