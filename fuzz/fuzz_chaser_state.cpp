@@ -5,72 +5,20 @@
 // data folder (PLINKORA_DATA, else the build's game folder beside the fuzz
 // programs), whose level table and digit pictures the game reads.
 
-#include <unistd.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <string>
-#include <string_view>
 
-#include "engine/bitmap.h"
-#include "engine/clip.h"
-#include "engine/config.h"
-#include "engine/screen.h"
-#include "engine/window.h"
+#include "fuzz/fuzz_game_fixture.h"
+#include "games/chaser_bombs.h"
 #include "games/classic_collapse_game.h"
-#include "games/global.h"
-#include "screens/data_folder.h"
 
 namespace {
 
-constexpr int kFrame = 30;
-constexpr int kPicturePixels = 8;
 constexpr int kFramesPlayed = 120;
-
-std::unique_ptr<OClip> Picture(int color, int frames) {
-  auto clip = std::make_unique<OClip>();
-  for (int i = 0; i < frames; ++i) {
-    auto* picture = new OBitmap();
-    picture->Create(kPicturePixels, kPicturePixels, i == 0 ? color : 0xFFFFFF);
-    clip->AddFrame(picture);
-  }
-  return clip;
-}
 
 bool KnownColor(int color) {
   return (color >= 0 && color < kColorCount) || (color >= kFirstBonusColor && color <= kLastBomb);
 }
-
-struct Chaser {
-  Chaser() : screen(&window, 0, 0, kGameWidth, kGameHeight) {
-    const std::string folder = FindDataFolder("../game");
-    if (folder.empty() || chdir(folder.c_str()) != 0) std::abort();
-    window.SetTickInterval(kFrame);
-    g_global.m_soundOn = false;
-    for (int i = 0; i < kPieceClipCount; ++i) {
-      pieces[i] = Picture(0x101010 * (i % 15), 1);
-      pieceTable[i] = pieces[i].get();
-    }
-    // Bomb pictures are zoomed from a picture on black and the same on white.
-    for (int i = 0; i < kBonusClipCount; ++i) {
-      bonus[i] = Picture(0xFF0000 - i * 0x100, 2);
-      bonusTable[i] = bonus[i].get();
-    }
-    game = std::make_unique<CClassicCollapseGame>();
-    game->Init(&screen, pieceTable.data(), bonusTable.data(), kBoardAreaX, kBoardAreaY,
-               kBoardAreaWidth, kBoardAreaHeight);
-  }
-  OWindow window;
-  OEngine screen;
-  std::array<std::unique_ptr<OClip>, kPieceClipCount> pieces;
-  std::array<std::unique_ptr<OClip>, kBonusClipCount> bonus;
-  std::array<OClip*, kPieceClipCount> pieceTable{};
-  std::array<OClip*, kBonusClipCount> bonusTable{};
-  std::unique_ptr<CClassicCollapseGame> game;
-};
 
 void RequireSound(const CClassicCollapseGame& game) {
   if (game.m_rowLength < 0) __builtin_trap();
@@ -84,19 +32,13 @@ void RequireSound(const CClassicCollapseGame& game) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Chaser* chaser = new Chaser;
-  OConfig state;
-  state.LoadFromString(std::string_view(reinterpret_cast<const char*>(data), size));
-  CClassicCollapseGame& game = *chaser->game;
-  if (game.LoadState(state)) {
+  static auto* fuzzed = new FuzzedGame<CClassicCollapseGame>;
+  CClassicCollapseGame& game = fuzzed->game;
+  if (fuzzed->Load(data, size)) {
     RequireSound(game);
-    for (int frame = 0; frame < kFramesPlayed; ++frame) {
-      chaser->screen.Tick(kFrame);
-      game.Update(kFrame);
-    }
+    fuzzed->Play(kFramesPlayed);
     RequireSound(game);
-    OConfig saved;
-    game.SaveState(saved);
+    fuzzed->Save();
   }
   game.Clear();
   return 0;
