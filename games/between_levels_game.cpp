@@ -370,8 +370,7 @@ int CBetweenLevelsGame::Hover(int cell) {
   const int size = CGameField::Hover(cell);
   // Pairs cannot be clicked away, so they are not shown either.
   if (size == 2) m_map.ClearSelection();
-  if (size > 2 && !m_map.m_moving && g_global.m_soundOn)
-    g_global.m_sound.Play(kSoundHighlight, true);
+  if (size > 2 && !m_map.m_moving) g_global.PlayGameSound(kSoundHighlight, true);
   return size;
 }
 

@@ -31,7 +31,7 @@ int MarkColour(CGameMap& grid, std::uint32_t cell, int target) {
   }
   Mark(*grid.m_cells[cell]);
   grid.m_exploding = true;
-  if (g_global.m_soundOn) g_global.m_sound.Play(kSoundExplode, false);
+  g_global.PlayGameSound(kSoundExplode, false);
   return kBonusPiecePoints * count;
 }
 

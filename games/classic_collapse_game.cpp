@@ -66,10 +66,6 @@ std::string SlotKey(int slot) {
 }
 std::string CellColorKey(int cell) { return std::to_string(cell) + ".color"; }
 
-void PlaySound(int id, bool restart = false) {
-  if (g_global.m_soundOn) g_global.m_sound.Play(id, restart);
-}
-
 // A restorable colour: none, a normal colour, or a bomb that wears a picture.
 bool RestorableColor(int color) {
   return color == kNoColor || (color >= 0 && color < kColorCount) || BombTemplateSlot(color) >= 0;
@@ -373,7 +369,7 @@ void CClassicCollapseGame::UpdateNextRow(int milliseconds) {
     due = std::min(due, Columns());
     for (int slot = m_rowLength; slot < due; ++slot) {
       PlaceInNextRow(DrawNextRowPiece(slot), slot);
-      PlaySound(kSoundNextRowPiece);
+      g_global.PlayGameSound(kSoundNextRowPiece, false);
     }
     m_rowLength = due;
   }
@@ -393,7 +389,7 @@ void CClassicCollapseGame::AfterPush() {
   m_timePassed = 0;
   ++m_rowAdded;
   SetRowsLeft(m_rowCount - m_rowAdded);
-  if (m_rowCount == m_rowAdded + kRowsLeftForWarning) PlaySound(kSoundThreeRowsLeft);
+  if (m_rowCount == m_rowAdded + kRowsLeftForWarning) g_global.PlayGameSound(kSoundThreeRowsLeft, false);
   // At or past the last row: a restored count beyond it must end the level too.
   if (m_rowAdded >= m_rowCount) {
     if (++m_currentLevel >= m_levelsCount) m_currentLevel = 0;
@@ -424,7 +420,7 @@ bool CClassicCollapseGame::PushRow() {
     m_map.m_cells[bottom + slot] = std::move(piece);
   }
   m_rowLength = 0;
-  if (m_map.GetEmptyTopRows() < kNearlyFullRows) PlaySound(kSoundNearlyFull);
+  if (m_map.GetEmptyTopRows() < kNearlyFullRows) g_global.PlayGameSound(kSoundNearlyFull, false);
   return true;
 }
 
@@ -500,20 +496,8 @@ int CClassicCollapseGame::Hover(int cell) {
     m_bonusHighlight = false;
     m_map.ClearSelection();
   }
-  if (result > 2 && !m_map.m_moving) PlaySound(kSoundHighlight, true);
+  if (result > 2 && !m_map.m_moving) g_global.PlayGameSound(kSoundHighlight, true);
   return result;
-}
-
-int CClassicCollapseGame::HoverCell(int cell) {
-  const auto index = static_cast<std::uint32_t>(cell);
-  if (cell < 0 || index >= m_map.m_count) {
-    m_map.ClearSelection();
-    return 0;
-  }
-  if (!m_map.At(index) || m_map.m_exploding || m_map.m_moving) return 0;
-  const int size = m_map.SelectCluster(index);
-  if (size > 1) PlaySound(kSoundHighlight, true);
-  return size;
 }
 
 int CClassicCollapseGame::HoverBomb(std::uint32_t cell) {
@@ -542,7 +526,7 @@ int CClassicCollapseGame::HoverBomb(std::uint32_t cell) {
   bomb->m_selected = true;
   bomb->ShowHighlightedFrame();
   m_bonusHighlight = true;
-  PlaySound(kSoundHighlight, false);
+  g_global.PlayGameSound(kSoundHighlight, false);
   return 0;
 }
 
@@ -567,11 +551,11 @@ void CClassicCollapseGame::Click(int cell) {
 void CClassicCollapseGame::ClickBomb(std::uint32_t cell) {
   const int color = m_map.At(cell)->m_color;
   if (color != kAreaBomb && color != kNeighbourBomb && BombTargetColor(color) < 0) return;
-  if (color == kAreaBomb) PlaySound(kSoundAreaBonus);
+  if (color == kAreaBomb) g_global.PlayGameSound(kSoundAreaBonus, false);
   g_global.m_score += MarkBombTargets(m_map, cell);
   if (color == kNeighbourBomb) {
     RemovePiece(m_engine, m_map.m_cells[cell]);
-    PlaySound(kSoundAreaBonus);
+    g_global.PlayGameSound(kSoundAreaBonus, false);
   }
 }
 

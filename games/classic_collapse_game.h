@@ -96,8 +96,6 @@ class CClassicCollapseGame : public CGameField {
   bool PushRow();
   void UpdateLevelCaption();
   void DemoStep(int milliseconds);
-  // Highlights the cluster at a cell for a hovered bomb; 0 outside the board.
-  int HoverCell(int cell);
   void ShowBonus(int cell, int value);
   void UpdatePopups(int milliseconds);
   void CreateBonusTemplates();

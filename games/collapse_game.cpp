@@ -43,10 +43,6 @@ int CurrentLevel() {
   return kDifficultyEasy;
 }
 
-void PlaySound(int id, bool restart) {
-  if (g_global.m_soundOn) g_global.m_sound.Play(id, restart);
-}
-
 bool IsKnownColor(int color) {
   return (color >= 0 && color < kColorCount) || IsFighterBonus(color);
 }
@@ -202,7 +198,7 @@ void CCollapseGame::BuildNextRow() {
     // A bonus kind without its picture comes as a normal piece instead.
     if (!piece) piece = CreatePiece(Rand() % kColorCount);
     PlaceInNextRow(std::move(piece), static_cast<std::uint32_t>(slot));
-    PlaySound(kSoundNextRowPiece, false);
+    g_global.PlayGameSound(kSoundNextRowPiece, false);
   }
   m_rowLength = due;
 }
@@ -219,7 +215,7 @@ void CCollapseGame::PushWhenDue() {
                                      g_global.m_timeBuildLineStep, s_speedUps);
   m_timeFragStep = PieceTime(m_timeBuildLine, columns);
   m_timePassed = 0;
-  PlaySound(kSoundRowPushed, false);
+  g_global.PlayGameSound(kSoundRowPushed, false);
 }
 
 bool CCollapseGame::IsTopRowEmpty() const {
@@ -247,7 +243,7 @@ bool CCollapseGame::PushRow() {
   }
   m_rowLength = 0;
   m_map.ClearSelection();
-  if (m_map.GetEmptyTopRows() < kNearlyFullRows) PlaySound(kSoundNearlyFull, false);
+  if (m_map.GetEmptyTopRows() < kNearlyFullRows) g_global.PlayGameSound(kSoundNearlyFull, false);
   return true;
 }
 
@@ -263,7 +259,7 @@ int CCollapseGame::Hover(int cell) {
       m_map.ClearSelection();
     }
     if (size > 1 && !m_map.m_moving) {
-      PlaySound(kSoundHighlight, true);
+      g_global.PlayGameSound(kSoundHighlight, true);
       ShowHint(ClusterPoints(size, m_bonusFragments));
     } else if (size <= 1 && !m_map.m_selectionShown) {
       ShowHint(0);
@@ -301,19 +297,7 @@ void CCollapseGame::HighlightBonusReach(std::uint32_t cell) {
   }
   m_map.m_selectionShown = true;
   m_bonusHighlight = true;
-  PlaySound(kSoundHighlight, false);
-}
-
-int CCollapseGame::HoverCell(int cell) {
-  const auto index = static_cast<std::uint32_t>(cell);
-  if (cell < 0 || index >= m_map.m_count) {
-    m_map.ClearSelection();
-    return 0;
-  }
-  if (!m_map.At(index) || m_map.m_exploding || m_map.m_moving) return 0;
-  const int size = m_map.SelectCluster(index);
-  if (size > 1) PlaySound(kSoundHighlight, true);
-  return size;
+  g_global.PlayGameSound(kSoundHighlight, false);
 }
 
 void CCollapseGame::ExplodeCell(int cell) {
@@ -376,7 +360,7 @@ void CCollapseGame::ClickBonus(std::uint32_t cell) {
     default: Recolour(cell); break;
   }
   m_map.m_exploding = true;
-  PlaySound(kind == kBonusArea ? kSoundAreaBonus : kSoundExplode, false);
+  g_global.PlayGameSound(kind == kBonusArea ? kSoundAreaBonus : kSoundExplode, false);
 }
 
 void CCollapseGame::TurnTheBoard(std::uint32_t cell) {

@@ -59,8 +59,6 @@ class CCollapseGame : public CGameField {
   // Moves every piece up one row and the full next row into the bottom row;
   // false, with nothing changed, when the top row holds a piece.
   bool PushRow();
-  // Highlights the cluster at a cell for a hovered bonus piece; its size.
-  int HoverCell(int cell);
   // Explodes the cluster at a cell for a clicked bonus piece.
   void ExplodeCell(int cell);
   void ShowBonus(int cell, int value);

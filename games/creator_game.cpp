@@ -40,7 +40,7 @@ bool CCollectorGame::NewGame(int columns, int rows) {
 int CCollectorGame::Hover(int cell) {
   const int pieces = CGameField::Hover(cell);
   if (pieces > 1 && !m_map.IsMoving()) {
-    if (g_global.m_soundOn) g_global.m_sound.Play(kSoundHighlight, true);
+    g_global.PlayGameSound(kSoundHighlight, true);
     ShowHint(ClusterScore(pieces));
   } else if (pieces <= 1 && !m_map.m_selectionShown) {
     ShowHint(0);

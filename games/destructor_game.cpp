@@ -59,7 +59,7 @@ void CRemoverGame::NewLevel() {
 int CRemoverGame::Hover(int cell) {
   const int pieces = CGameField::Hover(cell);
   if (pieces > 1 && !m_map.IsMoving()) {
-    if (g_global.m_soundOn) g_global.m_sound.Play(kSoundHighlight, true);
+    g_global.PlayGameSound(kSoundHighlight, true);
     ShowHint(pieces * kRemoverPiecePoints);
   } else if (pieces <= 1 && !m_map.m_selectionShown) {
     ShowHint(0);

@@ -185,7 +185,7 @@ void CGameField::ExplodeAll() {
   }
   // Even an empty board runs its (empty) fade and then settles.
   m_map.m_exploding = true;
-  if (marked && g_global.m_soundOn) g_global.m_sound.Play(kSoundExplode, false);
+  if (marked) g_global.PlayGameSound(kSoundExplode, false);
 }
 
 int CGameField::Hover(int cell) {
@@ -198,6 +198,18 @@ int CGameField::Hover(int cell) {
   if (!m_map.IsSelected(index) && !m_map.m_exploding && !m_map.m_moving)
     return m_map.SelectCluster(index);
   return 0;
+}
+
+int CGameField::HoverCell(int cell) {
+  const auto index = static_cast<std::uint32_t>(cell);
+  if (cell < 0 || index >= m_map.m_count) {
+    m_map.ClearSelection();
+    return 0;
+  }
+  if (!m_map.At(index) || m_map.m_exploding || m_map.m_moving) return 0;
+  const int size = m_map.SelectCluster(index);
+  if (size > 1) g_global.PlayGameSound(kSoundHighlight, true);
+  return size;
 }
 
 void CGameField::Click(int cell) {
@@ -378,7 +390,7 @@ void CGameField::UpdateFalls() {
                        m_map.m_cellSize;
     if (clip->y + clip->vy < targetY) continue;
     if (!FinishMove(piece->m_startNormPos, piece->m_endNormPos)) continue;
-    if (g_global.m_soundOn) g_global.m_sound.Play(kSoundLand, false);
+    g_global.PlayGameSound(kSoundLand, false);
     if (--moving == 0) return StartShift();
   }
 }

@@ -134,6 +134,10 @@ class CGameField {
   // not placed and not on the screen. Normal colours by default.
   virtual std::unique_ptr<CPiece> MakeStatePiece(int color);
 
+  // Highlights the cluster at a cell that a hovered bonus piece or bomb reaches,
+  // with the highlight sound above size 1; its size. 0 for an empty cell or
+  // while pieces explode or move; outside the board the highlight is cleared.
+  int HoverCell(int cell);
   // A new piece of a normal colour at the cell, on the screen, in the grid.
   CPiece* PlaceNewPiece(int color, std::uint32_t cell);
   // Puts a piece made elsewhere (a bonus piece, a bomb) at the cell, on the

@@ -153,7 +153,7 @@ void CGameMap::ExplodeCluster(std::uint32_t cell) {
     return;
   }
   m_exploding = true;
-  if (g_global.m_soundOn) g_global.m_sound.Play(kSoundExplode, false);
+  g_global.PlayGameSound(kSoundExplode, false);
 }
 
 bool CGameMap::IsMoving() const {

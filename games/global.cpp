@@ -113,6 +113,10 @@ void CGlobal::ShowDuelPanel() { ShowOnlyPanel(m_panelDuel); }
 void CGlobal::ShowDefaultPanel() { ShowOnlyPanel(m_panelDefault); }
 void CGlobal::HidePanels() { ShowOnlyPanel(nullptr); }
 
+void CGlobal::PlayGameSound(int id, bool restart) {
+  if (m_soundOn) m_sound.Play(id, restart);
+}
+
 bool LoadResourceConfig(OConfig& tree, const std::string& path) {
   std::string text;
   if (!LoadEncryptedFile(path, text, kResourceConfigKey, kCipherKeyLength)) return false;

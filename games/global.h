@@ -112,6 +112,8 @@ class CGlobal {
   void ShowDuelPanel();
   void ShowDefaultPanel();
   void HidePanels();
+  // Plays a game effect (1 to 9) while the sound switch is on.
+  void PlayGameSound(int id, bool restart);
 
   OSound m_sound;                   // game effects, ids 1 to 9
   std::int32_t m_timeBuildLine;     // Fighter row build time, ms

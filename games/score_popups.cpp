@@ -43,7 +43,7 @@ void CScorePopups::Show(const CGameField& field, int cell, int value, double spe
   shown->vy = -speed * (m_scaledBySpeedCoef ? g_global.m_speedCoef : 1.0);
   shown->vz = 0;
   shown->ApplyVelocity();
-  if (playSound && g_global.m_soundOn) g_global.m_sound.Play(kSoundPopup, false);
+  if (playSound) g_global.PlayGameSound(kSoundPopup, false);
 }
 
 void CScorePopups::Update(int ms, int delay, int& popupTime) {

@@ -119,8 +119,8 @@ int CTurnGame::Hover(int cell) {
   if (n > 1) {
     if (n < m_curentSeries || n > m_series) {
       m_map.ClearSelection();
-    } else if (!m_map.m_moving && g_global.m_soundOn) {
-      g_global.m_sound.Play(kSoundHighlight, true);
+    } else if (!m_map.m_moving) {
+      g_global.PlayGameSound(kSoundHighlight, true);
     }
   }
   return n;
