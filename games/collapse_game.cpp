@@ -77,15 +77,6 @@ void CCollapseGame::ReadBonusChance(OConfig& resources) {
   g_global.m_probabilityEnd = resources.GetInt("CollapseGame.Probability.end", 0);
 }
 
-void CCollapseGame::MakeScoreHint() {
-  if (m_scoreHint) return;
-  m_scoreHint = MakeScoreHintDisplay(m_engine);
-}
-
-void CCollapseGame::ShowHint(int value) {
-  if (m_scoreHint) m_scoreHint->SetValue(value, false);
-}
-
 bool CCollapseGame::NewGame(int columns, int rows) {
   if (!HasScreen()) return false;
   RemoveAllPieces();
@@ -94,7 +85,7 @@ bool CCollapseGame::NewGame(int columns, int rows) {
   m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
   m_bitmapsReady = false;
   m_scoreHint.reset();
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   g_global.ShowDefaultPanel();
   OConfig resources;
   LoadResourceConfigOrExit(resources);
@@ -260,9 +251,9 @@ int CCollapseGame::Hover(int cell) {
     }
     if (size > 1 && !m_map.m_moving) {
       g_global.PlayGameSound(kSoundHighlight, true);
-      ShowHint(ClusterPoints(size, m_bonusFragments));
+      ShowScoreHint(m_scoreHint, ClusterPoints(size, m_bonusFragments));
     } else if (size <= 1 && !m_map.m_selectionShown) {
-      ShowHint(0);
+      ShowScoreHint(m_scoreHint, 0);
     }
     return size;
   }
@@ -317,7 +308,7 @@ void CCollapseGame::Click(int cell) {
   const int points = ClusterPoints(size, m_bonusFragments);
   AddPoints(points);
   if (ClusterEarnsBonus(size, m_bonusFragments)) ShowBonus(cell, points);
-  ShowHint(0);
+  ShowScoreHint(m_scoreHint, 0);
   CGameField::Click(cell);
 }
 
@@ -484,7 +475,7 @@ bool CCollapseGame::CheckOwnState(OConfig& state) const {
 }
 
 void CCollapseGame::OnRestoringBoard(OConfig& /*state*/) {
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   g_global.ShowDefaultPanel();
   m_nextRow.resize(m_map.m_width);
   m_rowLength = 0;

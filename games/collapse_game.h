@@ -97,7 +97,6 @@ class CCollapseGame : public CGameField {
 
  private:
   void MakeBonusTemplates();
-  void MakeScoreHint();
   static void ReadBonusChance(OConfig& resources);
   // A piece of any colour the Fighter knows, its clip showing its normal look;
   // null when its picture is missing.
@@ -108,7 +107,6 @@ class CCollapseGame : public CGameField {
   void BuildNextRow();
   void PushWhenDue();
   void PlayDemo(int milliseconds);
-  void ShowHint(int value);
   void ClickBonus(std::uint32_t cell);
   // Marks the cells exploding; the number marked.
   int MarkExploding(const CellList& cells);

@@ -17,14 +17,6 @@ int CCollectorGame::ClusterScore(int pieces) {
   return static_cast<int>(points > kLargest ? kLargest : points);
 }
 
-void CCollectorGame::MakeScoreHint() {
-  if (!m_scoreHint && m_engine) m_scoreHint = MakeScoreHintDisplay(m_engine);
-}
-
-void CCollectorGame::ShowHint(int value) {
-  if (m_scoreHint) m_scoreHint->SetValue(value, false);
-}
-
 bool CCollectorGame::NewGame(int columns, int rows) {
   CGameField::NewGame(columns, rows);
   if (!HasScreen()) return false;
@@ -32,7 +24,7 @@ bool CCollectorGame::NewGame(int columns, int rows) {
   if (!m_map.Resize(columns, rows)) return false;
   m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
   g_global.HidePanels();
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   g_global.ShowDefaultPanel();
   return true;
 }
@@ -41,9 +33,9 @@ int CCollectorGame::Hover(int cell) {
   const int pieces = CGameField::Hover(cell);
   if (pieces > 1 && !m_map.IsMoving()) {
     g_global.PlayGameSound(kSoundHighlight, true);
-    ShowHint(ClusterScore(pieces));
+    ShowScoreHint(m_scoreHint, ClusterScore(pieces));
   } else if (pieces <= 1 && !m_map.m_selectionShown) {
-    ShowHint(0);
+    ShowScoreHint(m_scoreHint, 0);
   }
   return pieces;
 }
@@ -53,7 +45,7 @@ void CCollectorGame::Click(int cell) {
   if (index >= m_map.m_count || m_map.m_exploding || m_map.m_moving) return;
   const int pieces = m_map.GetClusterSize(index);
   if (pieces > 1) {
-    ShowHint(0);
+    ShowScoreHint(m_scoreHint, 0);
     AddPoints(ClusterScore(pieces));
   }
   CGameField::Click(cell);
@@ -81,7 +73,7 @@ void CCollectorGame::Clear() {
 }
 
 bool CCollectorGame::LoadState(OConfig& state) {
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   if (!CGameField::LoadState(state)) return false;
   // A restored game shows its panel as a new game does.
   g_global.HidePanels();

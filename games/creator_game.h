@@ -35,8 +35,4 @@ class CCollectorGame : public CGameField {
   static int ClusterScore(int pieces);
 
   std::unique_ptr<AClipNum> m_scoreHint;  // null while the game is not set up
-
- private:
-  void MakeScoreHint();
-  void ShowHint(int value);
 };

@@ -30,14 +30,6 @@ int CRemoverGame::MovesToSpare(std::uint32_t cells, int steps) {
   return static_cast<int>(std::trunc(kRemoverBonusShare * cells - steps));
 }
 
-void CRemoverGame::MakeScoreHint() {
-  if (!m_scoreHint && m_engine) m_scoreHint = MakeScoreHintDisplay(m_engine);
-}
-
-void CRemoverGame::ShowHint(int value) {
-  if (m_scoreHint) m_scoreHint->SetValue(value, false);
-}
-
 bool CRemoverGame::NewGame(int columns, int rows) {
   CGameField::NewGame(columns, rows);
   if (!HasScreen()) return false;
@@ -45,7 +37,7 @@ bool CRemoverGame::NewGame(int columns, int rows) {
   if (!m_map.Resize(columns, rows)) return false;
   m_stepsCount = 0;
   m_map.m_cellSize = m_map.GetCellSize(m_boardWidth, m_boardHeight);
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   g_global.HidePanels();
   g_global.ShowDefaultPanel();
   return true;
@@ -60,9 +52,9 @@ int CRemoverGame::Hover(int cell) {
   const int pieces = CGameField::Hover(cell);
   if (pieces > 1 && !m_map.IsMoving()) {
     g_global.PlayGameSound(kSoundHighlight, true);
-    ShowHint(pieces * kRemoverPiecePoints);
+    ShowScoreHint(m_scoreHint, pieces * kRemoverPiecePoints);
   } else if (pieces <= 1 && !m_map.m_selectionShown) {
-    ShowHint(0);
+    ShowScoreHint(m_scoreHint, 0);
   }
   return pieces;
 }
@@ -74,7 +66,7 @@ void CRemoverGame::Click(int cell) {
   if (pieces > 1) {
     ++m_stepsCount;
     AddPoints(pieces * kRemoverPiecePoints);
-    ShowHint(0);
+    ShowScoreHint(m_scoreHint, 0);
   }
   CGameField::Click(cell);
 }
@@ -128,7 +120,7 @@ void CRemoverGame::SaveState(OConfig& state) {
 }
 
 bool CRemoverGame::LoadState(OConfig& state) {
-  MakeScoreHint();
+  EnsureScoreHint(m_scoreHint, m_engine);
   // A damaged move count would pay a bonus never earned.
   const int steps = state.GetInt(kStepsKey, 0);
   const int size = state.GetInt(kSizeKey, kMissingSize);

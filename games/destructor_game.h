@@ -75,8 +75,6 @@ class CRemoverGame : public CGameField {
   static int s_popupTime;
 
  private:
-  void MakeScoreHint();
-  void ShowHint(int value);
   // The end of a game that has no cluster of two left: the bonus of a cleared
   // board, then the game-over flag.
   void EndGame();

@@ -11,6 +11,14 @@ std::unique_ptr<AClipNum> MakeScoreHintDisplay(OEngine* screen) {
                                     kScoreHintDepth);
 }
 
+void EnsureScoreHint(std::unique_ptr<AClipNum>& hint, OEngine* screen) {
+  if (!hint && screen) hint = MakeScoreHintDisplay(screen);
+}
+
+void ShowScoreHint(const std::unique_ptr<AClipNum>& hint, int value) {
+  if (hint) hint->SetValue(value, false);
+}
+
 void AddPoints(int points) {
   constexpr long long kLargest = std::numeric_limits<int>::max();
   const long long sum = static_cast<long long>(g_global.m_score) + points;

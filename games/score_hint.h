@@ -17,6 +17,10 @@ inline constexpr int kScoreHintDepth = -100;
 
 // A hint display on the screen showing 0.
 std::unique_ptr<AClipNum> MakeScoreHintDisplay(OEngine* screen);
+// Makes the hint display when there is none yet and there is a screen.
+void EnsureScoreHint(std::unique_ptr<AClipNum>& hint, OEngine* screen);
+// Shows the value on the hint without animation, when the hint exists.
+void ShowScoreHint(const std::unique_ptr<AClipNum>& hint, int value);
 // Adds non-negative points to the running score, stopping at the largest
 // score there is: a restored score may come from a damaged file.
 void AddPoints(int points);

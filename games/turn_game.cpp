@@ -310,7 +310,7 @@ bool CTurnGame::LoadState(OConfig& state) {
   m_curentSeries = current;
   m_whoseTurn = whoseTurn;
   m_compScores = compScores;
-  if (!m_compScoreDisplay) m_compScoreDisplay = MakeScoreHintDisplay(m_engine);
+  EnsureScoreHint(m_compScoreDisplay, m_engine);
   m_compScoreDisplay->SetValue(m_compScores, false);
   if (!m_turnText) MakeTurnText(true);
   if (m_turnText) m_engine->SetClipVisible(m_turnText, true);
