@@ -48,14 +48,6 @@ constexpr PanelPlace kPanelPlaces[] = {
     {&CGlobal::m_panelBonusRound, kBackgroundPanelBonusRound, 745, 254},
     {&CGlobal::m_panelDefault, kBackgroundPanelDefault, 680, 254}};
 
-// The Fighter's row timings per skill level.
-constexpr const char* kRowTimeKeys[kDifficultyCount][2] = {
-    {"CollapseGame.easy.timeBuildLine", "CollapseGame.easy.timeBuildLineStep"},
-    {"CollapseGame.medium.timeBuildLine", "CollapseGame.medium.timeBuildLineStep"},
-    {"CollapseGame.hard.timeBuildLine", "CollapseGame.hard.timeBuildLineStep"}};
-constexpr int kDefaultRowTime = 300;
-constexpr int kDefaultRowTimeStep = 200;
-
 OClip* LoadClip(const char* path, bool* allLoaded) {
   auto* clip = new OClip();
   if (!clip->LoadFromFile(path)) *allLoaded = false;
@@ -239,9 +231,7 @@ void AMyGame::NewBoard(CGameField& game) {
 void AMyGame::ReadFighterRowTimes() {
   OConfig resources;
   LoadResourceConfigOrExit(resources);
-  if (level < 0 || level >= kDifficultyCount) return;
-  g_global.m_timeBuildLine = resources.GetInt(kRowTimeKeys[level][0], kDefaultRowTime);
-  g_global.m_timeBuildLineStep = resources.GetInt(kRowTimeKeys[level][1], kDefaultRowTimeStep);
+  CCollapseGame::ReadRowTimings(resources, level);
 }
 
 void AMyGame::StartChosenGame() {
