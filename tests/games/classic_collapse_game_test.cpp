@@ -19,10 +19,9 @@
 #include "games/chaser_bombs.h"
 #include "tests/games/board_fixture.h"
 #include "tests/games/replay.h"
-#include "tests/support/fake_audio_device.h"
 #include "tests/support/fake_text_renderer.h"
 #include "tests/support/game_data.h"
-#include "tests/support/wave_fixture.h"
+#include "tests/support/game_sound_recorder.h"
 
 namespace {
 
@@ -1181,54 +1180,14 @@ TEST_F(ChaserTest, ReplayOfClicksEndsInTheCheckedInState) {
 
 // ---- Sounds ----
 
-// Samples of the sounds heard here; the Fighter's tests use the same ones for
-// the ids they share, so either may load them into a device kept for good.
-std::vector<unsigned char> SoundSamples(int id) {
-  const auto tag = static_cast<unsigned char>(id);
-  return {static_cast<unsigned char>(100 + tag), tag, static_cast<unsigned char>(100 + tag), tag};
-}
-constexpr int kHeardSounds[] = {kSoundHighlight, kSoundNextRowPiece, kSoundThreeRowsLeft,
-                                kSoundPopup, kSoundNearlyFull, kSoundAreaBonus};
-
-// The game sounds on a recording device: one another test put in place for
-// good, or one of our own for the length of the test.
+// The game sounds on a recording device.
 class ChaserSoundTest : public ChaserTest {
  protected:
-  ChaserSoundTest() {
-    device = dynamic_cast<FakeAudioDevice*>(&GetAudioDevice());
-    if (!device) {
-      own = std::make_unique<FakeAudioDevice>();
-      device = own.get();
-      SetAudioDevice(device);
-      g_global.m_sound.Enable(nullptr, OSound::kModeVoices);
-    }
-    for (int id : kHeardSounds) {
-      if (device->VoiceWithSamples(SoundSamples(id)) != kNoVoice) continue;
-      WaveSpec wave;
-      wave.samples = SoundSamples(id);
-      const std::string name = "chaser" + std::to_string(id) + ".wav";
-      g_global.m_sound.Load(id, WriteTestFile(name, MakeWaveBytes(wave)).c_str());
-    }
-    firstPlay = device->plays.size();
-  }
-  ~ChaserSoundTest() override {
-    if (!own) return;
-    g_global.m_sound.Enable(nullptr, OSound::kModeMemory);
-    SetAudioDevice(nullptr);
-  }
+  std::vector<bool> Plays(int id) const { return sounds.Plays(id); }
 
-  // Each play of the sound since the test began, as its restart flag.
-  std::vector<bool> Plays(int id) const {
-    const int voice = device->VoiceWithSamples(SoundSamples(id));
-    std::vector<bool> restarts;
-    for (std::size_t i = firstPlay; i < device->plays.size(); ++i)
-      if (device->plays[i].voice == voice) restarts.push_back(device->plays[i].restart);
-    return restarts;
-  }
-
-  std::unique_ptr<FakeAudioDevice> own;
-  FakeAudioDevice* device = nullptr;
-  std::size_t firstPlay = 0;
+  GameSoundRecorder sounds{"chaser",
+                           {kSoundHighlight, kSoundNextRowPiece, kSoundThreeRowsLeft, kSoundPopup,
+                            kSoundNearlyFull, kSoundAreaBonus}};
 };
 
 TEST_F(ChaserSoundTest, EveryNextRowPieceIsHeardAndThreeRowsLeftWarnsOncePerLevel) {

@@ -13,9 +13,8 @@
 #include "tests/games/board_fixture.h"
 #include "tests/games/laid_game.h"
 #include "tests/games/replay.h"
-#include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
-#include "tests/support/wave_fixture.h"
+#include "tests/support/game_sound_recorder.h"
 
 namespace {
 
@@ -1071,56 +1070,14 @@ TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
 
 // ---- Sounds ----
 
-// The Fighter's own sounds, each with samples no other test uses.
-const std::vector<std::pair<int, std::vector<unsigned char>>> kFighterSounds = {
-    {kSoundHighlight, {102, 2, 102, 2}},  {kSoundNextRowPiece, {104, 4, 104, 4}},
-    {kSoundRowPushed, {105, 5, 105, 5}},  {kSoundPopup, {107, 7, 107, 7}},
-    {kSoundNearlyFull, {108, 8, 108, 8}}, {kSoundAreaBonus, {109, 9, 109, 9}},
-};
-
-// The game sounds on a recording device. Another test of this program may have
-// put one in place for good: its sounds are left alone and ours join them.
-// Otherwise the device lives as long as the test.
+// The game sounds on a recording device.
 class FighterSoundTest : public FighterTest {
  protected:
-  FighterSoundTest() {
-    device = dynamic_cast<FakeAudioDevice*>(&GetAudioDevice());
-    if (!device) {
-      own = std::make_unique<FakeAudioDevice>();
-      device = own.get();
-      SetAudioDevice(device);
-      g_global.m_sound.Enable(nullptr, OSound::kModeVoices);
-    }
-    for (const auto& [id, samples] : kFighterSounds) {
-      if (device->VoiceWithSamples(samples) != kNoVoice) continue;
-      WaveSpec wave;
-      wave.samples = samples;
-      const std::string name = "fighter" + std::to_string(id) + ".wav";
-      g_global.m_sound.Load(id, WriteTestFile(name, MakeWaveBytes(wave)).c_str());
-    }
-    firstPlay = device->plays.size();
-  }
-  ~FighterSoundTest() override {
-    if (!own) return;
-    g_global.m_sound.Enable(nullptr, OSound::kModeMemory);
-    SetAudioDevice(nullptr);
-  }
+  std::vector<bool> Plays(int id) const { return sounds.Plays(id); }
 
-  // Each play of the sound since the test began, as its restart flag.
-  std::vector<bool> Plays(int id) const {
-    std::vector<unsigned char> samples;
-    for (const auto& [known, wave] : kFighterSounds)
-      if (known == id) samples = wave;
-    const int voice = device->VoiceWithSamples(samples);
-    std::vector<bool> restarts;
-    for (std::size_t i = firstPlay; i < device->plays.size(); ++i)
-      if (device->plays[i].voice == voice) restarts.push_back(device->plays[i].restart);
-    return restarts;
-  }
-
-  std::unique_ptr<FakeAudioDevice> own;
-  FakeAudioDevice* device = nullptr;
-  std::size_t firstPlay = 0;
+  GameSoundRecorder sounds{"fighter",
+                           {kSoundHighlight, kSoundNextRowPiece, kSoundRowPushed, kSoundPopup,
+                            kSoundNearlyFull, kSoundAreaBonus}};
 };
 
 TEST_F(FighterSoundTest, HoveredClustersRestartTheirSoundAndBonusPiecesDoNot) {
