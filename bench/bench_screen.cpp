@@ -68,6 +68,7 @@ class CanvasPlatform : public Platform {
   bool HasFocus() override { return true; }
   bool SetFullScreen(bool) override { return false; }
   bool PollEvent(PlatformEvent*) override { return false; }
+  void WaitEvent(int) override {}
   void PostQuit(int) override {}
   std::uint32_t Milliseconds() override { return 0; }
   int GetModifiers() override { return 0; }

@@ -158,13 +158,18 @@ void OSoundData::Close() {
 
 OSound::OSound() = default;
 
-OSound::~OSound() {
+OSound::~OSound() { Clear(); }
+
+void OSound::Clear() {
   for (auto& [id, sound] : sounds) {
     ReleaseMemoryVoice(sound);
     sound.data.reset();
   }
   sounds.clear();
-  if (mode == kModeVoices) Disable();
+  Disable();
+  mode = kModeMemory;
+  memoryDevice = nullptr;
+  enabled = true;
 }
 
 bool OSound::Load(int id, const char* fileName) {

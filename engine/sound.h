@@ -114,6 +114,9 @@ class OSound {
   // Deletes every sound's voice and lets go of the device; the file images
   // stay. The caller sets the mode.
   void Disable();
+  // Releases every voice and forgets every sound and device: the table is as
+  // made, so a later one plays on whatever device is installed then.
+  void Clear();
   // Plays the sound once, asynchronously. Nothing happens for an unknown id or
   // while the table is disabled. In the voices mode a playing sound goes on
   // unless restart is asked; in the from-memory mode a sound without restart

@@ -77,6 +77,10 @@ int OWindow::Run() {
       lastTickTime = now;
       OnTick(elapsed);
       platform.Present();
+    } else {
+      // Sleeping until the tick is due, or an event comes, keeps the tick as
+      // exact as polling did without holding a core.
+      platform.WaitEvent(tickInterval - elapsed);
     }
   }
   OnDestroy();

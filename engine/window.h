@@ -67,8 +67,8 @@ class OWindow {
   bool Create(const char* title, const char* className, int width, int height,
               int showCommand);
   // The frame loop: pending events first, else a tick once the interval has
-  // passed. Never sleeps. Ends at the quit event and returns its exit code,
-  // after OnDestroy.
+  // passed, else a sleep until the next event or the moment the tick is due.
+  // Ends at the quit event and returns its exit code, after OnDestroy.
   int Run();
   void SetTickInterval(int milliseconds);
   int GetTickInterval() const;

@@ -87,8 +87,12 @@ class Platform {
   // Events and time. PollEvent never waits: false when nothing is pending.
   // A posted quit comes before any other pending event.
   virtual bool PollEvent(PlatformEvent* event) = 0;
+  // Sleeps until an event is pending or the milliseconds have passed,
+  // whichever comes first; the event stays for PollEvent. It may return
+  // sooner, never much later, so callers check the clock again.
+  virtual void WaitEvent(int milliseconds) = 0;
   virtual void PostQuit(int exitCode) = 0;
-  // Milliseconds since an arbitrary start; wraps after 2^32.
+  // Milliseconds of a monotonic clock since an arbitrary start; wraps after 2^32.
   virtual std::uint32_t Milliseconds() = 0;
   // Modifier bits held now (kModShift, kModCtrl, kModAlt).
   virtual int GetModifiers() = 0;

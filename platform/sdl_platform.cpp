@@ -289,6 +289,20 @@ bool SdlPlatform::PollEvent(PlatformEvent* event) {
   return true;
 }
 
+void SdlPlatform::WaitEvent(int milliseconds) {
+  if (quitPosted_ || !pending_.empty() || milliseconds <= 0) return;
+  if (videoReady_ && !IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+    // Without an event to fill in, SDL leaves the one that woke it queued.
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+    return;
+  }
+  // The headless drivers have no display connection to wait on (SDL would
+  // poll them every millisecond). Only pushed events come there: one pushed
+  // already ends the wait, a later one waits for the next pass.
+  SDL_PumpEvents();
+  if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(static_cast<Uint32>(milliseconds));
+}
+
 void SdlPlatform::PostQuit(int exitCode) {
   quitPosted_ = true;
   quitCode_ = exitCode;

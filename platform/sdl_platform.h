@@ -39,6 +39,7 @@ class SdlPlatform : public Platform {
   bool SetFullScreen(bool on) override;
 
   bool PollEvent(PlatformEvent* event) override;
+  void WaitEvent(int milliseconds) override;
   void PostQuit(int exitCode) override;
   std::uint32_t Milliseconds() override;
   int GetModifiers() override;

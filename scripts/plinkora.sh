@@ -51,11 +51,13 @@ run_tests() {
   build "$root/build" -DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON
   (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
-  # Sanitizer build: the unit tests again under address and undefined-behaviour checks.
+  # Sanitizer build: the unit tests again under address and undefined-behaviour checks
+  # (the shuffled whole-program runs only in the main build: here they would take minutes).
   build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DPLK_SANITIZE=ON -DPLK_WERROR=ON
-  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE e2e)
+  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs" -LE "e2e|shuffle")
 
-  # Fuzz targets: built with clang, each run for a minute from its seed corpus.
+  # Fuzz targets: built alone with clang (no tests or benchmarks), each run for a
+  # minute from its seed corpus.
   CC=clang CXX=clang++ build "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLK_FUZZ=ON
   bash "$root/fuzz/run_all.sh" "$root/build-fuzz" "${PLK_FUZZ_SECONDS:-60}"
 }

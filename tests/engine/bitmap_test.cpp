@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -437,12 +439,19 @@ class OBitmapTextTest : public ::testing::Test {
   FontRecord saved;
 };
 
-TEST_F(OBitmapTextTest, StartsWithBlackArialTenPointOnWhite) {
-  EXPECT_EQ(saved.textColor, 0);
-  EXPECT_EQ(saved.backgroundColor, kWhite);
-  EXPECT_EQ(saved.style, 0);
-  EXPECT_EQ(saved.size, 10);
-  EXPECT_STREQ(saved.faceName, "Arial");
+// The program changes the current font for good, and so do tests before this
+// one; only a fresh process still has the font it starts with.
+TEST(OBitmapTextDeathTest, TheCurrentFontStartsAsBlackArialTenPointOnWhite) {
+  const auto checkStartFont = [] {
+    const FontRecord& font = g_currentFont;
+    const bool start = font.textColor == 0 && font.backgroundColor == kWhite &&
+                       font.style == 0 && font.size == 10 &&
+                       std::strcmp(font.faceName, "Arial") == 0;
+    std::fprintf(stderr, "%06X on %06X, style %d, %d points, %s\n", font.textColor,
+                 font.backgroundColor, font.style, font.size, font.faceName);
+    std::exit(start ? 0 : 1);
+  };
+  EXPECT_EXIT(checkStartFont(), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(OBitmapTextTest, TextOutAtOriginPutsTheTopCellRowInTheExtraRow) {

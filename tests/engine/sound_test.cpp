@@ -399,6 +399,23 @@ TEST_F(SoundTable, DestroyingATableReleasesEveryVoiceItMade) {
   EXPECT_EQ(device.LiveVoices(), 0);
 }
 
+TEST_F(SoundTable, AClearedTableHasLetGoOfItsVoicesAndPlaysOnTheDeviceInstalledNext) {
+  OSound sound;
+  ASSERT_TRUE(sound.Load(1, Wave("c1.wav", 1).c_str()));
+  sound.Play(1, false);  // a from-memory voice on this device
+  ASSERT_TRUE(sound.Enable(nullptr, OSound::kModeVoices));
+  sound.enabled = false;
+  sound.Clear();
+  EXPECT_EQ(device.LiveVoices(), 0);
+  FakeAudioDevice next;
+  SetAudioDevice(&next);
+  ASSERT_TRUE(sound.Load(1, Wave("c2.wav", 2).c_str()));
+  sound.Play(1, false);  // enabled and from memory again, as made
+  EXPECT_EQ(next.plays.size(), 1u);
+  sound.Clear();
+  SetAudioDevice(&device);
+}
+
 // --- the from-memory player: one sound at a time for the whole program ---
 
 TEST_F(SoundTable, FromMemoryWithoutRestartNeverCutsOffAPlayingSound) {

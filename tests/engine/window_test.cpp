@@ -224,6 +224,67 @@ TEST_F(WindowTest, PendingEventsGoBeforeADueTick) {
                                                     "tick 50", "window gone", "destroy"}));
 }
 
+// Between ticks the loop sleeps for exactly the time still left: a loop that
+// spun would never move a clock that only a wait moves, and one that slept a
+// whole interval would tick late.
+TEST_F(WindowTest, BetweenTicksTheLoopSleepsForTheTimeLeftAndTicksWhenItIsDue) {
+  struct Case {
+    int interval;
+    std::uint32_t step;
+    std::vector<int> waits;
+    std::vector<int> ticks;
+  };
+  // With a step of 7 the loop reads 7 ms after the last tick (23 left) and,
+  // after its sleep and the next step, ticks with the real 37.
+  for (const Case& c : {Case{30, 0, {30, 30, 30}, {30, 30, 30}},
+                        Case{30, 7, {23, 23, 23}, {37, 37, 37}},
+                        Case{100, 0, {100, 100, 100}, {100, 100, 100}}}) {
+    SCOPED_TRACE("interval " + std::to_string(c.interval) + " step " + std::to_string(c.step));
+    FakePlatform fresh;
+    RecordingWindow ticking;
+    ASSERT_TRUE(ticking.Create("t", "c", 800, 600, kShowNormal));
+    ticking.SetTickInterval(c.interval);
+    ticking.closeAfterTicks = 3;
+    fresh.now = 1000;
+    fresh.stepPerRead = c.step;
+    fresh.waitMovesClock = true;
+    EXPECT_EQ(ticking.Run(), 0);
+    EXPECT_FALSE(fresh.pollLimitReached);
+    EXPECT_EQ(fresh.waits, c.waits);
+    EXPECT_EQ(ticking.ticks, c.ticks);
+    EXPECT_EQ(fresh.polls, 7);  // two passes per tick and the quit
+  }
+}
+
+TEST_F(WindowTest, AWaitCutShortIsFollowedByOneForTheRestAndTheTickStillComesFirstDue) {
+  CreateWindow();
+  window.SetTickInterval(30);
+  window.closeAfterTicks = 2;
+  platform.stepPerRead = 1;  // every wait returns at once
+  window.Run();
+  std::vector<int> left;
+  for (int wait = 29; wait >= 1; --wait) left.push_back(wait);
+  std::vector<int> expected = left;
+  expected.insert(expected.end(), left.begin(), left.end());
+  EXPECT_EQ(platform.waits, expected);
+  EXPECT_EQ(window.ticks, (std::vector<int>{30, 30}));
+}
+
+TEST_F(WindowTest, EventsEndTheSleepAndAreHandledBeforeTheLoopSleepsAgain) {
+  CreateWindow();
+  window.SetTickInterval(30);
+  window.closeAfterTicks = 1;
+  platform.now = 1000;
+  platform.waitMovesClock = true;
+  platform.Queue(FakePlatform::Key(EventType::KeyDown, kKeySpace));
+  platform.QueueAt(1010, FakePlatform::Mouse(EventType::MouseMove, 1, 2));
+  window.Run();
+  // Woken 10 ms into its 30 by the mouse, the loop sleeps the 20 left.
+  EXPECT_EQ(platform.waits, (std::vector<int>{30, 20}));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"keydown 32 m0", "move 1,2", "tick 30",
+                                                    "window gone", "destroy"}));
+}
+
 TEST_F(WindowTest, TicksGoOnAcrossTheClockWrap) {
   CreateWindow();
   window.SetTickInterval(30);

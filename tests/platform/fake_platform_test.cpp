@@ -66,6 +66,27 @@ TEST(FakePlatform, ClockStepsPerReadAndIdleRunsOnlyWhenNothingIsDelivered) {
   EXPECT_EQ(platform.now, 110u);
 }
 
+TEST(FakePlatform, AWaitIsRecordedAndMovesTheClockOnlyWhenAskedAsFarAsItWouldSleep) {
+  FakePlatform platform;
+  platform.now = 1000;
+  platform.WaitEvent(30);
+  EXPECT_EQ(platform.now, 1000u);  // by default a wait returns at once
+  platform.waitMovesClock = true;
+  platform.WaitEvent(30);
+  EXPECT_EQ(platform.now, 1030u);
+  platform.QueueAt(1040, FakePlatform::Key(EventType::KeyDown, kKeyA));
+  platform.WaitEvent(30);
+  EXPECT_EQ(platform.now, 1040u);  // woken by the timed event
+  platform.WaitEvent(30);
+  EXPECT_EQ(platform.now, 1040u);  // which is still pending
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  platform.Queue(FakePlatform::Of(EventType::Paint));
+  platform.WaitEvent(30);
+  EXPECT_EQ(platform.now, 1040u);
+  EXPECT_EQ(platform.waits, (std::vector<int>{30, 30, 30, 30, 30}));
+}
+
 TEST(FakePlatform, ARunawayLoopIsStoppedByTheCountOfPolls) {
   FakePlatform platform;
   platform.pollLimit = 3;

@@ -172,6 +172,34 @@ TEST_F(SdlPlatformTest, PostedQuitComesFirst) {
   EXPECT_FALSE(platform.PollEvent(&event));
 }
 
+// Only lower bounds on the time: the machine may be slow, never fast. A wait
+// that missed the pending event would take its whole 60 s.
+TEST_F(SdlPlatformTest, WaitEventSleepsItsTimeUnlessAnEventIsPendingWhichPollEventThenGets) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  auto start = steady_clock::now();
+  platform.WaitEvent(40);
+  EXPECT_GE(steady_clock::now() - start, milliseconds(40));
+
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = 5;
+  Push(motion);
+  start = steady_clock::now();
+  platform.WaitEvent(60'000);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(30'000));
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::MouseMove);
+
+  platform.PostQuit(2);
+  start = steady_clock::now();
+  platform.WaitEvent(60'000);
+  EXPECT_LT(steady_clock::now() - start, milliseconds(30'000));
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::Quit);
+}
+
 TEST_F(SdlPlatformTest, CloseRequestsBecomeOneCloseWhileTheWindowExists) {
   SDL_Event close{};
   close.type = SDL_WINDOWEVENT;

@@ -16,6 +16,7 @@
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/game_data.h"
+#include "tests/support/sound_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +100,7 @@ TEST_F(ImageListsTest, AMissingWaveFileOnlySilencesItsSound) {
   g_interfaceSound.Play(kSoundClick, false);
   EXPECT_EQ(audio.plays.size(), 1u);
   EXPECT_TRUE(platform.messageBoxes.empty());
-  g_interfaceSound.Disable();
+  ResetSoundTables();
   SetAudioDevice(nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/game_data.h"
+#include "tests/support/sound_tables.h"
 
 inline constexpr int kTestFrame = 30;  // milliseconds, the program's frame
 
@@ -42,6 +43,7 @@ class ProgramTest : public testing::Test {
 
   ~ProgramTest() override {
     if (started) Stop();
+    ResetSoundTables();
     SetAudioDevice(nullptr);
     std::filesystem::current_path(startFolder);
     std::filesystem::remove_all(saveHome);

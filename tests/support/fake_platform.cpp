@@ -174,6 +174,17 @@ bool FakePlatform::PollEvent(PlatformEvent* event) {
   return false;
 }
 
+void FakePlatform::WaitEvent(int milliseconds) {
+  waits.push_back(milliseconds);
+  if (!waitMovesClock || postedQuit_ || !queued_.empty()) return;
+  std::int32_t sleep = milliseconds;
+  for (const TimedEvent& timed : timed_) {
+    const auto until = static_cast<std::int32_t>(timed.time - now);  // wraps like the clock
+    sleep = std::min(sleep, std::max(until, 0));
+  }
+  if (sleep > 0) now += static_cast<std::uint32_t>(sleep);
+}
+
 void FakePlatform::PostQuit(int exitCode) { postedQuit_ = exitCode; }
 
 std::uint32_t FakePlatform::Milliseconds() {

@@ -17,6 +17,11 @@
 // the real one. A loop that never ends is stopped: after `pollLimit` polls
 // PollEvent delivers a quit with kPollLimitExitCode.
 //
+// WaitEvent records each wait asked for in `waits` and returns at once; with
+// `waitMovesClock` it first moves the clock as far as the wait would sleep:
+// to its end or to the next timed event, whichever is sooner, and not at all
+// while an event is pending.
+//
 // Like the real platform, showing or hiding the window and changing its
 // client size queue a Show or Size event.
 //
@@ -85,6 +90,7 @@ class FakePlatform : public Platform {
   std::uint32_t stepPerRead = 0;
   std::function<void(FakePlatform&)> onIdle;
   long long pollLimit = 10'000'000;
+  bool waitMovesClock = false;
   bool refuseRegister = false;
   bool refuseCreate = false;
   bool refuseFullScreen = false;
@@ -117,6 +123,7 @@ class FakePlatform : public Platform {
   std::vector<MessageBoxRecord> messageBoxes;
   std::vector<std::string> openUrlCalls;     // every OpenUrl argument
   long long polls = 0;
+  std::vector<int> waits;                    // each WaitEvent argument
   bool pollLimitReached = false;
   std::vector<int> screen;                   // 0xRRGGBB, row-major
   int screenWidth = kGameWidth, screenHeight = kGameHeight;
@@ -134,6 +141,7 @@ class FakePlatform : public Platform {
   bool HasFocus() override { return focus; }
   bool SetFullScreen(bool on) override;
   bool PollEvent(PlatformEvent* event) override;
+  void WaitEvent(int milliseconds) override;
   void PostQuit(int exitCode) override;
   std::uint32_t Milliseconds() override;
   int GetModifiers() override { return modifiers; }
