@@ -29,14 +29,23 @@ box_y() { # game index -> y of its box (Creator, Fighter, Destructor, Duel, Chas
   local ys=(430 490 400 520 460)
   echo "${ys[$1]}"
 }
+LAMPS=()  # a point of each box's lamp
+for kind in 0 1 2 3 4; do LAMPS+=("646,$(($(box_y "$kind") + 14))"); done
 
 readonly SCORE="635 231 112 20" BOARD_REGION="$BOARD_X $BOARD_Y 580 580"
 readonly OVERLAY_BAND="0 240 584 120"  # where the pause overlay shows over the board
 score_sum() { e2e_region_sum "$1" ${SCORE}; }
 board_sum() { e2e_region_sum "$1" ${BOARD_REGION}; }
-# The colour that tells a piece's colour: left of its middle, off its sign.
-piece_color() { # name column row
-  e2e_pixel "$1" $((BOARD_X + $2 * CELL + 15)) $((BOARD_Y + $3 * CELL + CELL / 2))
+# The colours that tell the pieces' colours, row by row: left of each
+# piece's middle, off its sign; read at once.
+piece_colors() { # name
+  local row column points=()
+  for ((row = 0; row < ROWS; row++)); do
+    for ((column = 0; column < COLUMNS; column++)); do
+      points+=("$((BOARD_X + column * CELL + 15)),$((BOARD_Y + row * CELL + CELL / 2))")
+    done
+  done
+  e2e_pixels "$1" "${points[@]}"
 }
 park_mouse() { xdotool mousemove --window "$E2E_WINDOW" 700 590; }
 click_and_park() { # x y [button]
@@ -44,10 +53,10 @@ click_and_park() { # x y [button]
     mousemove --window "$E2E_WINDOW" 700 590 || e2e_fail "click at ($1, $2) failed"
 }
 expect_lamps() { # name game-index: only that game's box is lit
-  local kind
+  local kind colors
+  mapfile -t colors < <(e2e_pixels "$1" "${LAMPS[@]}")
   for kind in 0 1 2 3 4; do
-    local color
-    color=$(e2e_pixel "$1" 646 $(($(box_y "$kind") + 14)))
+    local color=${colors[kind]}
     if [ "$kind" -eq "$2" ]; then
       [ "$color" = "$LAMP_ON" ] || e2e_fail "$1.png: box of game $kind is not lit ($color)"
     else
@@ -67,9 +76,10 @@ e2e_expect_cpu_below 5 3 "at rest on the game screen"
 
 # A cluster: two pieces side by side of one colour.
 cluster=""
+mapfile -t colors < <(piece_colors start)
 for ((row = ROWS - 1; row >= 0; row--)); do
   for ((column = 0; column < COLUMNS - 1; column++)); do
-    if [ "$(piece_color start "$column" "$row")" = "$(piece_color start $((column + 1)) "$row")" ]; then
+    if [ "${colors[row * COLUMNS + column]}" = "${colors[row * COLUMNS + column + 1]}" ]; then
       cluster="$column $row"
       break 2
     fi

@@ -140,10 +140,15 @@ e2e_start_program() { # work_dir command [arguments...]
 e2e_window_geometry() {
   local geometry
   geometry=$(xdotool getwindowgeometry --shell "$E2E_WINDOW") || return 1
-  E2E_WINDOW_X=$(sed -n 's/^X=//p' <<< "$geometry")
-  E2E_WINDOW_Y=$(sed -n 's/^Y=//p' <<< "$geometry")
-  E2E_WINDOW_W=$(sed -n 's/^WIDTH=//p' <<< "$geometry")
-  E2E_WINDOW_H=$(sed -n 's/^HEIGHT=//p' <<< "$geometry")
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      X) E2E_WINDOW_X=$value ;;
+      Y) E2E_WINDOW_Y=$value ;;
+      WIDTH) E2E_WINDOW_W=$value ;;
+      HEIGHT) E2E_WINDOW_H=$value ;;
+    esac
+  done <<< "$geometry"
 }
 
 e2e_program_alive() { # what the program was waited for
@@ -152,7 +157,9 @@ e2e_program_alive() { # what the program was waited for
 
 e2e_window_found() { # title
   e2e_program_alive "its window showed"
-  E2E_WINDOW=$(xdotool search --onlyvisible --name "^${1}\$" 2> /dev/null | head -n 1)
+  local found
+  found=$(xdotool search --onlyvisible --name "^${1}\$" 2> /dev/null)
+  E2E_WINDOW=${found%%$'\n'*}
   [ -n "$E2E_WINDOW" ]
 }
 
