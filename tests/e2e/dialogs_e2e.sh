@@ -24,9 +24,8 @@ start_program
 started=$(date +%s%N)
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "312,184,400x400" ] \
   || e2e_fail "splash at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
-sleep 1
-e2e_screenshot intro
-[ "$(e2e_pixel intro 20 339)" != "000000" ] || e2e_fail "the intro shows nothing"
+intro_shown() { [ "$(e2e_grab_read intro at 20,339)" != "000000" ]; }
+e2e_until_shot intro 4 intro_shown || e2e_fail "the intro shows nothing"
 wait_window_size 800 600 15 112 84
 waited_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$waited_ms" -ge 4500 ] && [ "$waited_ms" -le 9000 ] \
@@ -40,51 +39,34 @@ exit_program
 # --- A click ends the intro at once; the options change the skin. ---
 start_program
 e2e_click 200 200  # ends the intro at once
-wait_window_size 800 600 2 112 84
-settle
-e2e_screenshot board_before_skin
-e2e_click ${OPTIONS_BUTTON}
-settle 0.8
-e2e_screenshot options_open
-e2e_click ${SKIN_PICKER_0}
-sleep 0.3
-e2e_click ${SOUND_BOX}
-settle 0.3
-e2e_screenshot options_changed
-e2e_click ${OPTIONS_OK}
-settle 1
-e2e_screenshot board_after_skin
-before=$(crop board_before_skin ${BOARD_AREA})
-after=$(crop board_after_skin ${BOARD_AREA})
-[ "$(pixels_differing "$before" "$after")" -gt 500 ] || e2e_fail "the pieces kept their look"
+wait_window_size 800 600 20 112 84
+park_away
+e2e_wait_region_still board_before_skin 0 0 800 600
+click_settled ${OPTIONS_BUTTON} options_open
+click_settled ${SKIN_PICKER_0}
+click_settled ${SOUND_BOX} options_changed
+click_settled ${OPTIONS_OK} board_after_skin
+[ "$(e2e_pixels_differing board_after_skin ${BOARD_AREA} board_before_skin)" -gt 500 ] \
+  || e2e_fail "the pieces kept their look"
 
 # --- The help turns its pages with Page Down. ---
-e2e_click ${HELP_BUTTON}
-sleep 0.8
-e2e_screenshot help_page0
-e2e_key Next
-sleep 0.5
-e2e_screenshot help_page1
-[ "$(pixels_differing "$(crop help_page0 ${HELP_TEXT})" "$(crop help_page1 ${HELP_TEXT})")" -gt 1000 ] \
+click_settled ${HELP_BUTTON} help_page0
+key_settled Next help_page1
+[ "$(e2e_pixels_differing help_page1 ${HELP_TEXT} help_page0)" -gt 1000 ] \
   || e2e_fail "Page Down did not turn the page"
-e2e_key Escape
-sleep 0.3
+key_settled Escape
 exit_program
 
 # --- The save file holds the options: they come back at the next start. ---
 start_program
 e2e_key space
-wait_window_size 800 600 2 112 84
+wait_window_size 800 600 20 112 84
 settle
-e2e_click ${OPTIONS_BUTTON}
-settle 0.8
-e2e_screenshot options_after_restart
-sound_then=$(crop options_changed ${SOUND_BOX_AREA})
-sound_now=$(crop options_after_restart ${SOUND_BOX_AREA})
-[ "$(pixels_differing "$sound_then" "$sound_now")" = 0 ] || e2e_fail "the Sound option was not kept"
-sound_before=$(crop options_open ${SOUND_BOX_AREA})
-[ "$(pixels_differing "$sound_before" "$sound_now")" -gt 20 ] || e2e_fail "the Sound box never changed"
-e2e_key Escape
-sleep 0.3
+click_settled ${OPTIONS_BUTTON} options_after_restart
+[ "$(e2e_pixels_differing options_after_restart ${SOUND_BOX_AREA} options_changed)" = 0 ] \
+  || e2e_fail "the Sound option was not kept"
+[ "$(e2e_pixels_differing options_after_restart ${SOUND_BOX_AREA} options_open)" -gt 20 ] \
+  || e2e_fail "the Sound box never changed"
+key_settled Escape
 exit_program
 echo "dialogs e2e passed"

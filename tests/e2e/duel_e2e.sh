@@ -24,28 +24,24 @@ count_color() { # name x y width height RRGGBB
   "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" +repage \
     -fuzz 20% -fill black +opaque "#$6" -fill white -opaque "#$6" -format '%[fx:round(mean*w*h)]' info:
 }
-region_sum() { # name x y width height
-  "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" +repage \
-    -depth 8 rgb:- | md5sum | cut -d' ' -f1
-}
+readonly TURN_TEXT="630 316 170 50" DIGITS="633 276 167 36" PANEL="630 276 170 90"
 
-sleep 1
-e2e_screenshot start
 # The turn text, right of the board; the computer's score above it.
-[ "$(count_color start 630 316 170 50 $turn_text_color)" -gt 20 ] || e2e_fail "no turn text"
-digits_before=$(region_sum start 633 276 167 36)
+e2e_wait_region_still start ${PANEL}
+[ "$(count_color start ${TURN_TEXT} $turn_text_color)" -gt 20 ] || e2e_fail "no turn text"
+digits_before=$(e2e_region_sum start ${DIGITS})
+text_before=$(e2e_region_sum start ${TURN_TEXT})
 # A piece of the dealt board is drawn in its cell.
 [ "$(e2e_pixel start 329 39)" != "A4A4FC" ] || e2e_fail "no piece at cell 5"
 
 e2e_click 329 39
 e2e_wait_log "turn computer 2 2 scores 2 0"
 e2e_wait_log "turn player 2 3 scores 2 2" 15
-sleep 1
-e2e_screenshot answered
-[ "$(count_color answered 630 316 170 50 $turn_text_color)" -gt 20 ] || e2e_fail "no turn text after the answer"
-[ "$(region_sum answered 630 316 170 50)" != "$(region_sum start 630 316 170 50)" ] \
-  || e2e_fail "the turn text did not change"
-[ "$(region_sum answered 633 276 167 36)" != "$digits_before" ] \
+# The text and the digits are drawn after the answer (the digits roll).
+e2e_wait_region_change answered ${TURN_TEXT} "$text_before"
+e2e_wait_region_still answered ${PANEL}
+[ "$(count_color answered ${TURN_TEXT} $turn_text_color)" -gt 20 ] || e2e_fail "no turn text after the answer"
+[ "$(e2e_region_sum answered ${DIGITS})" != "$digits_before" ] \
   || e2e_fail "the computer's score did not change"
 e2e_key Escape
 e2e_wait_exit 10

@@ -21,13 +21,7 @@ e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
 # The intro first, a 400 x 400 splash; the game screen follows within 5 s,
 # centred. The window manager may take a moment to place it.
-for ((waited = 0; waited < 150; waited++)); do
-  e2e_window_geometry
-  [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "112,84,800x600" ] && break
-  sleep 0.1
-done
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "112,84" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
-[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_wait_geometry 800 600 20 112 84
 
 readonly CELL=58 BOARD_X=10 BOARD_Y=10 COLUMNS=10 ROWS=10
 readonly LAMP_ON=FF5A3A
@@ -35,24 +29,34 @@ box_y() { # game index -> y of its box (Creator, Fighter, Destructor, Duel, Chas
   local ys=(430 490 400 520 460)
   echo "${ys[$1]}"
 }
+LAMPS=()  # a point of each box's lamp
+for kind in 0 1 2 3 4; do LAMPS+=("646,$(($(box_y "$kind") + 14))"); done
 
-# Cropped part of a screenshot, as raw bytes' checksum, in client pixels.
-region_sum() { # name x y width height
-  "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" \
-    +repage -depth 8 rgb:- | md5sum | cut -d' ' -f1
+readonly SCORE="635 231 112 20" BOARD_REGION="$BOARD_X $BOARD_Y 580 580"
+readonly OVERLAY_BAND="0 240 584 120"  # where the pause overlay shows over the board
+score_sum() { e2e_region_sum "$1" ${SCORE}; }
+board_sum() { e2e_region_sum "$1" ${BOARD_REGION}; }
+# The colours that tell the pieces' colours, row by row: left of each
+# piece's middle, off its sign; read at once.
+piece_colors() { # name
+  local row column points=()
+  for ((row = 0; row < ROWS; row++)); do
+    for ((column = 0; column < COLUMNS; column++)); do
+      points+=("$((BOARD_X + column * CELL + 15)),$((BOARD_Y + row * CELL + CELL / 2))")
+    done
+  done
+  e2e_pixels "$1" "${points[@]}"
 }
-score_sum() { region_sum "$1" 635 231 112 20; }
-board_sum() { region_sum "$1" "$BOARD_X" "$BOARD_Y" 580 580; }
-# The colour that tells a piece's colour: left of its middle, off its sign.
-piece_color() { # name column row
-  e2e_pixel "$1" $((BOARD_X + $2 * CELL + 15)) $((BOARD_Y + $3 * CELL + CELL / 2))
+park_mouse() { xdotool mousemove --window "$E2E_WINDOW" 700 590; }
+click_and_park() { # x y [button]
+  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}" \
+    mousemove --window "$E2E_WINDOW" 700 590 || e2e_fail "click at ($1, $2) failed"
 }
-park_mouse() { xdotool mousemove --window "$E2E_WINDOW" 700 590; sleep 0.3; }
 expect_lamps() { # name game-index: only that game's box is lit
-  local kind
+  local kind colors
+  mapfile -t colors < <(e2e_pixels "$1" "${LAMPS[@]}")
   for kind in 0 1 2 3 4; do
-    local color
-    color=$(e2e_pixel "$1" 646 $(($(box_y "$kind") + 14)))
+    local color=${colors[kind]}
     if [ "$kind" -eq "$2" ]; then
       [ "$color" = "$LAMP_ON" ] || e2e_fail "$1.png: box of game $kind is not lit ($color)"
     else
@@ -61,17 +65,21 @@ expect_lamps() { # name game-index: only that game's box is lit
   done
 }
 
-# The game screen: the Creator's box lit, a full board.
+# The game screen: the Creator's box lit, a full board at rest. So is the
+# program: it waits for the next tick instead of polling.
 park_mouse
 e2e_wait_pixel start 646 $(($(box_y 0) + 14)) "$LAMP_ON"
+e2e_wait_region_still start ${BOARD_REGION}
 expect_lamps start 0
 e2e_expect_pixel start 5 300 "$(e2e_pixel start 5 301)"
+e2e_expect_cpu_below 5 3 "at rest on the game screen"
 
 # A cluster: two pieces side by side of one colour.
 cluster=""
+mapfile -t colors < <(piece_colors start)
 for ((row = ROWS - 1; row >= 0; row--)); do
   for ((column = 0; column < COLUMNS - 1; column++)); do
-    if [ "$(piece_color start "$column" "$row")" = "$(piece_color start $((column + 1)) "$row")" ]; then
+    if [ "${colors[row * COLUMNS + column]}" = "${colors[row * COLUMNS + column + 1]}" ]; then
       cluster="$column $row"
       break 2
     fi
@@ -80,29 +88,31 @@ done
 [ -n "$cluster" ] || e2e_fail "no two pieces side by side of one colour on start.png"
 read -r column row <<< "$cluster"
 score_before=$(score_sum start)
-board_before=$(board_sum start)
-e2e_click $((BOARD_X + column * CELL + CELL / 2)) $((BOARD_Y + row * CELL + CELL / 2))
-park_mouse
-sleep 2
-e2e_screenshot clicked
-[ "$(board_sum clicked)" != "$board_before" ] || e2e_fail "the board did not change after the click"
+# The board changes and comes to rest (the test fails if it does not change).
+e2e_act clicked ${BOARD_REGION} \
+  click_and_park $((BOARD_X + column * CELL + CELL / 2)) $((BOARD_Y + row * CELL + CELL / 2))
 echo "clicked the cluster at column $column, row $row"
+e2e_wait_region_still clicked ${SCORE}  # its digits roll
 [ "$(score_sum clicked)" != "$score_before" ] || e2e_fail "the score did not change after the click"
 
 # Each game's box deals that game, lights only its lamp and shows its side
 # panel: the Duel's and the Chaser's are their own, the other three share one.
+# The first switch leaves a running score, so it asks first (the restart
+# confirmation over the board): yes. The games after it have scored nothing.
 declare -A panel
+asks=1
 for kind in 2 4 1 3 0; do
-  board_before=$(board_sum clicked)
-  e2e_click 700 $(($(box_y "$kind") + 14))
-  # A running score asks first: yes.
-  sleep 0.5
-  e2e_key Return
-  park_mouse
+  if [ "$asks" = 1 ]; then
+    e2e_act asked 120 200 360 210 click_and_park 700 $(($(box_y "$kind") + 14))
+    e2e_key Return
+    asks=0
+  else
+    click_and_park 700 $(($(box_y "$kind") + 14))
+  fi
   e2e_wait_pixel "game$kind" 646 $(($(box_y "$kind") + 14)) "$LAMP_ON"
+  e2e_wait_region_still "game$kind" 650 250 150 24
   expect_lamps "game$kind" "$kind"
-  panel[$kind]=$(region_sum "game$kind" 650 250 150 24)
-  cp "$E2E_OUT/game$kind.png" "$E2E_OUT/clicked.png"
+  panel[$kind]=$(e2e_region_sum "game$kind" 650 250 150 24)
 done
 [ "${panel[0]}" = "${panel[1]}" ] && [ "${panel[0]}" = "${panel[2]}" ] \
   || e2e_fail "Creator, Fighter and Destructor show different side panels"
@@ -110,66 +120,53 @@ done
 [ "${panel[4]}" != "${panel[0]}" ] && [ "${panel[4]}" != "${panel[3]}" ] \
   || e2e_fail "the Chaser does not show a side panel of its own"
 
-# Pause: the right button shows the overlay (it blinks); a left click resumes.
-e2e_screenshot before_pause
-calm=$(region_sum before_pause 0 240 584 120)
-e2e_click 700 580 3  # off the board: no cluster is highlighted
-park_mouse
-paused_seen=""
-for shot in 1 2 3 4; do
-  e2e_screenshot "paused$shot"
-  [ "$(region_sum "paused$shot" 0 240 584 120)" != "$calm" ] && paused_seen=$shot && break
-  sleep 0.3
-done
-[ -n "$paused_seen" ] || e2e_fail "no pause overlay over the board after the right button"
-e2e_click 700 590
-park_mouse
-sleep 0.5
-e2e_screenshot resumed
-[ "$(region_sum resumed 0 240 584 120)" = "$calm" ] || e2e_fail "the overlay stayed after the click"
+# Pause: the right button shows the overlay (it blinks, whenever it shows);
+# the paused program rests too; a left click resumes, and the overlay does not
+# show again through more than one blink.
+e2e_wait_region_still before_pause ${BOARD_REGION}
+calm=$(e2e_region_sum before_pause ${OVERLAY_BAND})
+click_and_park 700 580 3  # off the board: no cluster is highlighted
+e2e_wait_region_change paused ${OVERLAY_BAND} "$calm" 10
+e2e_expect_cpu_below 5 3 "paused"
+click_and_park 700 590
+e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm" 10
+e2e_region_keeps resumed ${OVERLAY_BAND} "$calm" 2000 \
+  || e2e_fail "the overlay showed again after the click"
 
 # Drag by the top strip: the window follows, the board is not clicked.
 board_before=$(board_sum resumed)
 # Root coordinates: the window moves under the cursor while it is dragged.
 press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
+old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
 xdotool mousemove "$press_x" "$press_y" mousedown 1
-sleep 0.2
-for step in 1 2 3 4 5; do
+for step in 1 2 3 4 5; do  # a hand's pace
   xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
   sleep 0.1
 done
-sleep 0.3
+# The window follows while the button is down.
+e2e_wait_geometry 800 600 10 $((old_x + 100)) $((old_y + 60))
 xdotool mouseup 1
-sleep 0.5
-old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
+park_mouse
+e2e_wait_region_still dragged ${BOARD_REGION}
 e2e_window_geometry
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$((old_x + 100)),$((old_y + 60))" ] \
   || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y after the drag, from $old_x,$old_y"
-park_mouse
-sleep 1
-e2e_screenshot dragged
 [ "$(board_sum dragged)" = "$board_before" ] || e2e_fail "the drag clicked the board"
 
 # The full-screen button: the game fills the display; again, and the window is
 # back where it was.
 windowed="$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H"
 e2e_click 690 20
-sleep 1
-e2e_wait_window "Plinkora"
-[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "${E2E_SCREEN_W}x$E2E_SCREEN_H" ] \
-  || e2e_fail "full screen gave a window of ${E2E_WINDOW_W}x$E2E_WINDOW_H"
-e2e_screenshot full_screen
+e2e_wait_geometry "$E2E_SCREEN_W" "$E2E_SCREEN_H" 10
+e2e_wait_region_still full_screen 0 0 "$E2E_SCREEN_W" "$E2E_SCREEN_H"
 # The game's pixels fill the display: its button, scaled, is still there.
 xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600)) \
   click 1
-sleep 1
-e2e_wait_window "Plinkora"
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$windowed" ] \
-  || e2e_fail "back from full screen at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+read -r windowed_x windowed_y windowed_size <<< "${windowed//,/ }"
+e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" 10 "$windowed_x" "$windowed_y"
 
 # The exit button, then yes.
-e2e_click 775 20
-sleep 0.5
+e2e_act asked 0 0 800 600 click_and_park 775 20
 e2e_key Return
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"

@@ -20,34 +20,60 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_key space  # ends the intro
-wait_window_size 800 600 2 112 84
-settle
-e2e_screenshot game_first
+wait_window_size 800 600 20 112 84
+park_away
 
 # Cell centres show one colour per piece colour; the full first board holds
-# them all, so any other colour is an empty cell.
-cell_colour() { e2e_pixel "$1" $((BOARD + $2 * CELL + CELL / 2)) $((BOARD + $3 * CELL + CELL / 2)); }
-declare -A piece_colours=()
+# them all, so any other colour is an empty cell. All hundred are read from a
+# screenshot at once, row by row.
+cell_points=()
 for ((r = 0; r < ROWS; r++)); do
-  for ((c = 0; c < COLUMNS; c++)); do piece_colours[$(cell_colour game_first $c $r)]=1; done
+  for ((c = 0; c < COLUMNS; c++)); do
+    cell_points+=("$((BOARD + c * CELL + CELL / 2)),$((BOARD + r * CELL + CELL / 2))")
+  done
 done
+# A screenshot "board" and its cells; no PNG of it unless asked.
+grid=()
+shown_grid=""
+grab_grid() {
+  mapfile -t grid < <(e2e_grab_read board at "${cell_points[@]}")
+  shown_grid="${grid[*]}"
+}
+# The board has come to rest when two screenshots in a row show the same cells.
+grid_kept() {
+  local before=$shown_grid
+  sleep 0.1
+  grab_grid
+  [ "$shown_grid" = "$before" ]
+}
+grid_changed() { # the cells before
+  grab_grid
+  [ "$shown_grid" != "$1" ]
+}
+board_failed() { e2e_png board; e2e_fail "$1 (board.png)"; }
+wait_board_still() {
+  shown_grid=""
+  e2e_until 20 grid_kept || board_failed "the board never came to rest"
+}
+
+wait_board_still
+e2e_png board
+cp "$E2E_OUT/board.png" "$E2E_OUT/game_first.png"
+declare -A piece_colours=()
+for colour in "${grid[@]}"; do piece_colours[$colour]=1; done
 [ "${#piece_colours[@]}" -ge 2 ] && [ "${#piece_colours[@]}" -le 6 ] \
   || e2e_fail "the first board shows ${#piece_colours[@]} piece colours"
 
-# Clicks a cell of a pair of touching pieces of one colour; false when none is left.
+# Clicks a cell of a pair of touching pieces of one colour on the board at
+# rest; false when none is left.
 click_a_pair() {
-  e2e_screenshot board
-  local -a grid=()
-  for ((r = 0; r < ROWS; r++)); do
-    for ((c = 0; c < COLUMNS; c++)); do grid[r * COLUMNS + c]=$(cell_colour board $c $r); done
-  done
   for ((r = 0; r < ROWS; r++)); do
     for ((c = 0; c < COLUMNS; c++)); do
       local here=${grid[r * COLUMNS + c]}
       [ -n "${piece_colours[$here]:-}" ] || continue
       if { [ $c -lt $((COLUMNS - 1)) ] && [ "${grid[r * COLUMNS + c + 1]}" = "$here" ]; } ||
          { [ $r -lt $((ROWS - 1)) ] && [ "${grid[(r + 1) * COLUMNS + c]}" = "$here" ]; }; then
-        e2e_click $((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))
+        click_away $((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))
         return 0
       fi
     done
@@ -59,36 +85,34 @@ moves=0
 while click_a_pair; do
   moves=$((moves + 1))
   [ "$moves" -le 100 ] || e2e_fail "the game did not end after 100 moves"
-  settle 1.2
+  e2e_until 20 grid_changed "$shown_grid" || board_failed "move $moves did not change the board"
+  wait_board_still
 done
 [ "$moves" -ge 1 ] || e2e_fail "no move was made"
-wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} 10
+wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} 20
 
 # --- The name typed there lands in the high scores. ---
 e2e_key End
 for _ in $(seq 15); do e2e_key BackSpace; done
 xdotool type --delay 60 "Tester"
-e2e_key Return
-settle 0.8
-e2e_screenshot top10_after_game
-row1=$(crop top10_after_game ${TOP10_ROW1})
-row2=$(crop top10_after_game ${TOP10_ROW2})
-[ "$(pixels_differing "$row1" "$row2")" -gt 50 ] || e2e_fail "row 1 shows the same as a filler row"
-e2e_key Return
-sleep 0.5
+# The high scores open where the board stood still (the name's caret blinks
+# further down).
+e2e_act top10_after_game ${TOP10_ROW1} e2e_key Return
+read -r _ row2_y _ <<< "${TOP10_ROW2}"
+read -r row1_x _ <<< "${TOP10_ROW1}"
+[ "$(e2e_pixels_differing top10_after_game ${TOP10_ROW1} top10_after_game "$row1_x" "$row2_y")" -gt 50 ] \
+  || e2e_fail "row 1 shows the same as a filler row"
+key_settled Return
 exit_program
 [ -s "$save_file" ] || e2e_fail "no save file after the exit"
 
 start_program
 e2e_key space
-wait_window_size 800 600 2 112 84
+wait_window_size 800 600 20 112 84
 settle
-e2e_click ${TOP10_BUTTON}
-settle 0.8
-e2e_screenshot top10_after_restart
-again=$(crop top10_after_restart ${TOP10_ROW1})
-[ "$(pixels_differing "$row1" "$again")" = 0 ] || e2e_fail "row 1 changed over the restart"
-e2e_key Escape
-sleep 0.3
+click_settled ${TOP10_BUTTON} top10_after_restart
+[ "$(e2e_pixels_differing top10_after_restart ${TOP10_ROW1} top10_after_game)" = 0 ] \
+  || e2e_fail "row 1 changed over the restart"
+key_settled Escape
 exit_program
 echo "game-over e2e passed ($moves moves)"

@@ -10,13 +10,18 @@
 #   e2e_wait_log "ticking"              # a line the program printed
 #   e2e_screenshot start                # -> $E2E_OUT/start.png
 #   e2e_expect_pixel start 10 10 FF0000 # client (10, 10) of the window
+#   e2e_pixels start 10,10 20,20        # many colours from one reading
+#   e2e_wait_region_still board 10 10 580 580   # the board stopped moving
+#   e2e_expect_cpu_below 5              # the program rests (% of one core)
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
 #   e2e_wait_exit 10                    # sets E2E_EXIT_CODE
 #
 # Everything started is stopped when the script exits (e2e_cleanup runs on
-# EXIT). A failed check prints why and exits 1. Requires Xvfb, xdotool,
-# ImageMagick and xdpyinfo.
+# EXIT). A failed check prints why and exits 1. Every wait is for a condition
+# and has a deadline in wall-clock seconds, so that a busy machine only makes
+# it slower. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
+# (beside the output folder, or named by E2E_PIXELS).
 
 E2E_OUT=""
 E2E_LOG=""
@@ -26,6 +31,8 @@ E2E_PROGRAM_PID=""
 E2E_WINDOW=""
 E2E_SCREEN_W=0
 E2E_SCREEN_H=0
+E2E_PIXELS_TOOL=""
+E2E_REGION_SUM=""
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
@@ -49,6 +56,30 @@ e2e_init() {
     command -v "$tool" > /dev/null || e2e_fail "$tool is not installed"
   done
   [ -n "$E2E_CONVERT" ] || e2e_fail "ImageMagick is not installed"
+  E2E_PIXELS_TOOL=${E2E_PIXELS:-$(dirname "$E2E_OUT")/e2e_pixels}
+  [ -x "$E2E_PIXELS_TOOL" ] || e2e_fail "no pixel reader at $E2E_PIXELS_TOOL (build e2e_pixels)"
+}
+
+# Runs the command again and again until it succeeds; false when `seconds`
+# of wall-clock time passed first.
+e2e_until() { # seconds command [arguments...]
+  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    sleep 0.05
+  done
+}
+
+# e2e_until for a condition on screenshot `name`, taken again and again; the
+# last one is kept as a PNG to look at, whether the condition came or not
+# (only when it did not with E2E_PNG_ONLY_ON_FAILURE=1).
+e2e_until_shot() { # name seconds command [arguments...]
+  local name=$1 status=0
+  shift
+  e2e_until "$@" || status=1
+  [ "$status" = 0 ] && [ "${E2E_PNG_ONLY_ON_FAILURE:-}" = 1 ] || e2e_png "$name"
+  return "$status"
 }
 
 e2e_cleanup() {
@@ -90,16 +121,12 @@ e2e_start_display() { # [width height]
 
 # A desktop has a window manager, and full screen is asked of it: without one
 # the window keeps its size whatever the program asks.
+e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 e2e_start_window_manager() {
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
   openbox --sm-disable > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
-  local waited=0
-  until xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; do
-    [ "$waited" -lt 100 ] || e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  e2e_until 20 e2e_wm_ready || e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
 }
 
 e2e_start_program() { # work_dir command [arguments...]
@@ -113,52 +140,119 @@ e2e_start_program() { # work_dir command [arguments...]
 e2e_window_geometry() {
   local geometry
   geometry=$(xdotool getwindowgeometry --shell "$E2E_WINDOW") || return 1
-  E2E_WINDOW_X=$(sed -n 's/^X=//p' <<< "$geometry")
-  E2E_WINDOW_Y=$(sed -n 's/^Y=//p' <<< "$geometry")
-  E2E_WINDOW_W=$(sed -n 's/^WIDTH=//p' <<< "$geometry")
-  E2E_WINDOW_H=$(sed -n 's/^HEIGHT=//p' <<< "$geometry")
+  local key value
+  while IFS='=' read -r key value; do
+    case $key in
+      X) E2E_WINDOW_X=$value ;;
+      Y) E2E_WINDOW_Y=$value ;;
+      WIDTH) E2E_WINDOW_W=$value ;;
+      HEIGHT) E2E_WINDOW_H=$value ;;
+    esac
+  done <<< "$geometry"
+}
+
+e2e_program_alive() { # what the program was waited for
+  kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "program ended before $1"
+}
+
+e2e_window_found() { # title
+  e2e_program_alive "its window showed"
+  local found
+  found=$(xdotool search --onlyvisible --name "^${1}\$" 2> /dev/null)
+  E2E_WINDOW=${found%%$'\n'*}
+  [ -n "$E2E_WINDOW" ]
 }
 
 e2e_wait_window() { # title [timeout seconds]
-  local title=$1 timeout=${2:-20} waited=0
-  while [ "$waited" -lt $((timeout * 10)) ]; do
-    kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "program ended before its window showed"
-    E2E_WINDOW=$(xdotool search --onlyvisible --name "^${title}\$" 2> /dev/null | head -n 1)
-    if [ -n "$E2E_WINDOW" ]; then
-      e2e_window_geometry || e2e_fail "no geometry for window $E2E_WINDOW"
-      return 0
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  e2e_fail "no visible window titled '$title' after ${timeout}s"
+  local title=$1 timeout=${2:-20}
+  e2e_until "$timeout" e2e_window_found "$title" \
+    || e2e_fail "no visible window titled '$title' after ${timeout}s"
+  e2e_window_geometry || e2e_fail "no geometry for window $E2E_WINDOW"
+}
+
+e2e_geometry_is() { # width height [x y]
+  e2e_window_geometry || return 1
+  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$1x$2" ] && { [ -z "${3:-}" ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$3,$4" ]; }
+}
+
+# Waits until the window has the size (and the place, when given); sets the
+# geometry variables. The window manager may size and move it in two steps.
+e2e_wait_geometry() { # width height timeout-seconds [x y]
+  e2e_until "$3" e2e_geometry_is "$1" "$2" "${4:-}" "${5:-}" ||
+    e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not ${4:+$4,$5 }$1x$2"
+}
+
+e2e_logged() { # text
+  grep -qF -- "$1" "$E2E_LOG" && return 0
+  e2e_program_alive "printing '$1'"
+  return 1
 }
 
 e2e_wait_log() { # text [timeout seconds]
-  local text=$1 timeout=${2:-20} waited=0
-  while ! grep -qF -- "$text" "$E2E_LOG"; do
-    [ "$waited" -lt $((timeout * 10)) ] || e2e_fail "program never printed '$text'"
-    kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "program ended before printing '$text'"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  e2e_until "${2:-20}" e2e_logged "$1" || e2e_fail "program never printed '$1'"
 }
 
-# Beside the PNG to look at, the same pixels as raw RGB bytes to read from.
-e2e_screenshot() { # name -> $E2E_OUT/name.png (the whole display)
-  import -window root "$E2E_OUT/$1.png" || e2e_fail "screenshot $1 failed"
-  "$E2E_CONVERT" "$E2E_OUT/$1.png" -depth 8 "rgb:$E2E_OUT/$1.rgb" \
-    || e2e_fail "screenshot $1 could not be read"
+# The display's pixels as raw RGB bytes to read from: $E2E_OUT/name.rgb.
+e2e_grab() { # name
+  "$E2E_PIXELS_TOOL" --grab "$E2E_OUT/$1.rgb" "$E2E_SCREEN_W" 0 0 || e2e_fail "screenshot $1 failed"
 }
 
-# The colour (RRGGBB, upper case) of screenshot `name` at client (x, y) of
-# the window found by e2e_wait_window; nothing outside the display.
+# The same as a PNG to look at: $E2E_OUT/name.png.
+e2e_png() { # name
+  "$E2E_CONVERT" -size "${E2E_SCREEN_W}x$E2E_SCREEN_H" -depth 8 "rgb:$E2E_OUT/$1.rgb" \
+    "$E2E_OUT/$1.png" || e2e_fail "screenshot $1 could not be written"
+}
+
+e2e_screenshot() { # name -> $E2E_OUT/name.png (the whole display) and name.rgb
+  e2e_grab "$1"
+  e2e_png "$1"
+}
+
+# Asks e2e_pixels about screenshot `name`, in client pixels of the window
+# found by e2e_wait_window; e2e_grab_read takes the screenshot in the same call.
+e2e_read_pixels() { # name command [arguments...]
+  local name=$1
+  shift
+  "$E2E_PIXELS_TOOL" "$E2E_OUT/$name.rgb" "$E2E_SCREEN_W" "$E2E_WINDOW_X" "$E2E_WINDOW_Y" "$@" \
+    || e2e_fail "cannot read $* from $name.rgb"
+}
+e2e_grab_read() { # name command [arguments...]
+  local name=$1
+  shift
+  "$E2E_PIXELS_TOOL" --grab "$E2E_OUT/$name.rgb" "$E2E_SCREEN_W" "$E2E_WINDOW_X" "$E2E_WINDOW_Y" "$@" \
+    || e2e_fail "cannot take screenshot $name and read $* from it"
+}
+
+# The colours (RRGGBB, upper case) of many client points of screenshot `name`,
+# one a line, "-" for a point outside the display.
+e2e_pixels() { # name x,y [x,y...]
+  local name=$1
+  shift
+  e2e_read_pixels "$name" at "$@"
+}
+
+# The colour of one client point; nothing outside the display.
 e2e_pixel() { # name x y
-  local x=$((E2E_WINDOW_X + $2)) y=$((E2E_WINDOW_Y + $3))
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ "$x" -lt "$E2E_SCREEN_W" ] && [ "$y" -lt "$E2E_SCREEN_H" ] \
-    || return 0
-  od -An -tx1 -v -j $(((y * E2E_SCREEN_W + x) * 3)) -N 3 "$E2E_OUT/$1.rgb" | tr -d ' \n' \
-    | tr 'a-f' 'A-F'
+  local colour
+  colour=$(e2e_pixels "$1" "$2,$3")
+  [ "$colour" = "-" ] || echo "$colour"
+}
+
+# A checksum of a client region of screenshot `name` (inside the display).
+e2e_region_sum() { # name x y width height
+  e2e_read_pixels "$1" sum "$2" "$3" "$4" "$5"
+}
+
+# How many pixels of a client region of screenshot `name` differ from the
+# same region of screenshot `other`, or from its region at (other x, other y).
+e2e_pixels_differing() { # name x y width height other [other-x other-y]
+  e2e_read_pixels "$1" differ "$E2E_OUT/$6.rgb" "$2" "$3" "$4" "$5" "${7:-$2}" "${8:-$3}"
+}
+
+# How many pixels of a client region lie within `tolerance` of the colour in
+# each channel.
+e2e_count_near() { # name x y width height RRGGBB tolerance
+  e2e_read_pixels "$1" count "$2" "$3" "$4" "$5" "$6" "$7"
 }
 
 e2e_expect_pixel() { # name x y RRGGBB
@@ -167,17 +261,75 @@ e2e_expect_pixel() { # name x y RRGGBB
   [ "$got" = "$4" ] || e2e_fail "$1.png at client ($2, $3): expected $4, got ${got:-nothing}"
 }
 
+e2e_shot_pixel_is() { # name x y RRGGBB
+  [ "$(e2e_grab_read "$1" at "$2,$3")" = "$4" ]
+}
+
 # Waits until screenshot `name`, taken again and again, shows the colour at
 # client (x, y): the program draws in its own time.
 e2e_wait_pixel() { # name x y RRGGBB [timeout seconds]
-  local timeout=${5:-10} waited=0
-  while :; do
-    e2e_screenshot "$1"
-    [ "$(e2e_pixel "$1" "$2" "$3")" = "$4" ] && return 0
-    [ "$waited" -lt $((timeout * 5)) ] || e2e_expect_pixel "$@"
-    sleep 0.2
-    waited=$((waited + 1))
+  e2e_until_shot "$1" "${5:-10}" e2e_shot_pixel_is "$1" "$2" "$3" "$4" || e2e_expect_pixel "$1" "$2" "$3" "$4"
+}
+
+e2e_shot_region_differs() { # name x y width height sum
+  E2E_REGION_SUM=$(e2e_grab_read "$1" sum "$2" "$3" "$4" "$5")
+  [ "$E2E_REGION_SUM" != "$6" ]
+}
+
+# Takes screenshot `name` again and again until the client region shows
+# something else than the checksum `sum` (from e2e_region_sum).
+e2e_wait_region_change() { # name x y width height sum [timeout seconds]
+  e2e_until_shot "$1" "${7:-20}" e2e_shot_region_differs "$@" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not change in ${7:-20}s"
+}
+
+e2e_shot_region_is() { # name x y width height sum
+  ! e2e_shot_region_differs "$@"
+}
+
+# Takes screenshot `name` again and again until the client region shows the
+# checksum `sum` again.
+e2e_wait_region_sum() { # name x y width height sum [timeout seconds]
+  e2e_until_shot "$1" "${7:-20}" e2e_shot_region_is "$@" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not come back in ${7:-20}s"
+}
+
+# Whether the client region shows the checksum `sum` in every screenshot taken
+# over `milliseconds`: what blinks there shows in one of them.
+e2e_region_keeps() { # name x y width height sum milliseconds
+  local end=$((${EPOCHREALTIME/./} + $7 * 1000)) status=0
+  while [ "${EPOCHREALTIME/./}" -lt "$end" ]; do
+    e2e_shot_region_differs "$1" "$2" "$3" "$4" "$5" "$6" && status=1 && break
   done
+  e2e_png "$1"
+  return "$status"
+}
+
+e2e_shot_region_kept() { # name x y width height
+  local before=$E2E_REGION_SUM
+  sleep 0.1
+  e2e_shot_region_differs "$@" "$before" && return 1
+  return 0
+}
+
+# Takes screenshot `name` again and again until the client region is the same
+# in two shots in a row: what moved there has come to rest. Sets
+# E2E_REGION_SUM to the region's checksum.
+e2e_wait_region_still() { # name x y width height [timeout seconds]
+  E2E_REGION_SUM=""
+  e2e_until_shot "$1" "${6:-20}" e2e_shot_region_kept "$1" "$2" "$3" "$4" "$5" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 never held still in ${6:-20}s"
+}
+
+# Does something (a click, a key) that changes the client region, then waits
+# until the region changed and came to rest; screenshot `name` shows it then.
+e2e_act() { # name x y width height command [arguments...]
+  local name=$1 x=$2 y=$3 w=$4 h=$5 before
+  shift 5
+  before=$(e2e_grab_read "$name" sum "$x" "$y" "$w" "$h")
+  "$@"
+  E2E_PNG_ONLY_ON_FAILURE=1 e2e_wait_region_change "$name" "$x" "$y" "$w" "$h" "$before"
+  e2e_wait_region_still "$name" "$x" "$y" "$w" "$h"
 }
 
 e2e_click() { # x y [button] in client pixels
@@ -192,14 +344,39 @@ e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
   xdotool key "$1" || e2e_fail "key $1 failed"
 }
 
+e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
+
 e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
-  local timeout=${1:-10} waited=0
-  while kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; do
-    [ "$waited" -lt $((timeout * 10)) ] || e2e_fail "program still running after ${timeout}s"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  e2e_until "${1:-10}" e2e_program_ended || e2e_fail "program still running after ${1:-10}s"
   wait "$E2E_PROGRAM_PID"
   E2E_EXIT_CODE=$?
   E2E_PROGRAM_PID=""
+}
+
+# User plus system time of the program, in clock ticks (fields 14 and 15 of
+# /proc/PID/stat, counted after the command name, which may hold spaces).
+e2e_cpu_ticks() {
+  local stat fields
+  stat=$(< "/proc/$E2E_PROGRAM_PID/stat") || e2e_fail "the program is gone"
+  read -r -a fields <<< "${stat##*) }"
+  echo $((fields[11] + fields[12]))
+}
+
+# Measures the program's CPU use over `seconds` of wall-clock time and fails
+# when it is above `percent` of one core: a program at rest waits, it does
+# not poll.
+e2e_expect_cpu_below() { # percent [seconds] [what the program is doing]
+  local seconds=${2:-3} ticks_per_second start_ticks start_us used_ticks wall_us percent
+  ticks_per_second=$(getconf CLK_TCK)
+  e2e_program_alive "its CPU use was measured"
+  start_ticks=$(e2e_cpu_ticks)
+  start_us=${EPOCHREALTIME/./}
+  sleep "$seconds"
+  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
+  wall_us=$((${EPOCHREALTIME/./} - start_us))
+  # Tenths of a percent of one core.
+  percent=$((used_ticks * 1000000000 / ticks_per_second / wall_us))
+  echo "CPU ${3:-at rest}: $((percent / 10)).$((percent % 10)) % of one core over $((wall_us / 1000)) ms"
+  [ "$percent" -le $(($1 * 10)) ] \
+    || e2e_fail "the program used $((percent / 10)).$((percent % 10)) % of a core ${3:-at rest} (at most $1 %)"
 }

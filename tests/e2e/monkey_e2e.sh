@@ -54,45 +54,49 @@ while [ "$SECONDS" -lt "$end" ]; do
 done
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died after $actions actions"
 
-# Out of any dialog (Esc cancels each), out of full screen, then the exit.
+# Out of any dialog (Esc cancels each), out of full screen, then the exit. The
+# program takes its input in order, so each step may follow the last at once;
+# where a step leaves a dialog open, the wait is for the picture to hold still
+# (nothing behind a dialog moves).
 for _ in 1 2 3 4; do
   xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
   xdotool key Escape
-  sleep 0.2
 done
 e2e_wait_window "Plinkora"
 if [ "$E2E_WINDOW_W" -ne 800 ]; then
   xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_WINDOW_W / 800)) \
     $((20 * E2E_WINDOW_H / 600)) click 1
-  sleep 1
-  e2e_wait_window "Plinkora"
+  e2e_wait_geometry 800 600 20
 fi
 # Every dialog opened, used and closed once, each way it closes: Enter, Esc,
 # its own buttons, and the options' restart confirmation over it.
-tour_click() { xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1; sleep 0.4; }
-tour_key() { xdotool windowfocus "$E2E_WINDOW" 2> /dev/null; xdotool key "$1"; sleep 0.4; }
+in_dialog() { e2e_wait_region_still tour 0 0 800 600; }
+tour_click() { xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1; }
+tour_key() { xdotool windowfocus "$E2E_WINDOW" 2> /dev/null; xdotool key "$1"; }
 tour_alive() { kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died in the dialog tour ($1)"; }
 # Help (at 20, 20): the paging keys and arrow, then Enter.
-tour_click 720 20; tour_key Next; tour_click 526 69; tour_key Prior; tour_key Return; tour_alive help
-tour_click 720 20; tour_key Down; tour_key Escape; tour_alive help
+tour_click 720 20; in_dialog; tour_key Next; tour_click 526 69; tour_key Prior; in_dialog
+tour_key Return; tour_alive help
+tour_click 720 20; in_dialog; tour_key Down; tour_key Escape; tour_alive help
 # Options (at 100, 20): a speed segment, a skin picker, Sound, then Cancel.
-tour_click 660 87; tour_click 222 286; tour_click 196 371; tour_click 246 426
+tour_click 660 87; in_dialog; tour_click 222 286; tour_click 196 371; tour_click 246 426; in_dialog
 tour_click 367 527; tour_alive options
 # A new level asks the restart confirmation (at 120, 200): no, then yes.
-tour_click 660 87; tour_click 244 135; tour_click 205 527; tour_key Escape; tour_alive restart
-tour_click 244 135; tour_click 205 527; tour_click 174 346; tour_alive restart
+tour_click 660 87; in_dialog; tour_click 244 135; tour_click 205 527; in_dialog
+tour_key Escape; in_dialog; tour_alive restart
+tour_click 244 135; tour_click 205 527; in_dialog; tour_click 174 346; tour_alive restart
 # High scores (at 100, 20): Clear asks its confirmation, answered no; then OK.
-tour_click 660 120; tour_click 416 529; tour_key Escape; tour_key Return; tour_alive top10
+tour_click 660 120; in_dialog; tour_click 416 529; in_dialog; tour_key Escape; in_dialog
+tour_key Return; tour_alive top10
 # Game over by F1, then the exit confirmation answered no with its button.
-tour_key F1; tour_key Return; tour_alive game-over
-tour_click 775 20; tour_click 396 346; tour_alive exit
+tour_key F1; tour_key Return; tour_alive game-over  # its name field blinks
+tour_click 775 20; in_dialog; tour_click 396 346; tour_alive exit
 e2e_window_geometry
 [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "the dialog tour left the window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 
-xdotool mousemove --window "$E2E_WINDOW" 775 20 click 1
-sleep 0.5
-xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
-xdotool key Return
+tour_click 775 20
+in_dialog
+tour_key Return
 e2e_wait_exit 30
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE after $actions actions"
 if grep -E "ERROR: AddressSanitizer|runtime error" "$E2E_LOG" | grep -qv "detected memory leaks"; then

@@ -41,16 +41,39 @@ pixel_near() { # name x y RRGGBB tolerance
   done
 }
 
-wait_pixel_near() { # name x y RRGGBB timeout-seconds
-  local waited=0
-  until e2e_screenshot "$1" && pixel_near "$1" "$2" "$3" "$4" 8; do
-    [ "$waited" -lt $(($5 * 5)) ] || e2e_fail "$1.png at ($2, $3) is $(e2e_pixel "$1" "$2" "$3"), not near $4"
-    sleep 0.2
-    waited=$((waited + 1))
-  done
+pixel_near_now() { # name x y RRGGBB
+  e2e_grab "$1" && pixel_near "$1" "$2" "$3" "$4" 8
 }
 
-settle() { xdotool mousemove --window "$E2E_WINDOW" ${AWAY}; sleep "${1:-0.6}"; }
+wait_pixel_near() { # name x y RRGGBB timeout-seconds
+  e2e_until_shot "$1" "$5" pixel_near_now "$1" "$2" "$3" "$4" \
+    || e2e_fail "$1.png at ($2, $3) is $(e2e_pixel "$1" "$2" "$3"), not near $4"
+}
+
+park_away() { xdotool mousemove --window "$E2E_WINDOW" ${AWAY}; }
+
+# The mouse away from anything it would light, then a wait until the window's
+# picture holds still. (The argument, once a number of seconds to sleep, is
+# no longer needed.)
+settle() { # [seconds]
+  park_away
+  e2e_wait_region_still settled 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H"
+}
+
+click_away() { # x y
+  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1 mousemove --window "$E2E_WINDOW" ${AWAY} \
+    || e2e_fail "click at ($1, $2) failed"
+}
+
+# A click or a key that changes the window's picture (a dialog opens or
+# closes, a move plays out), then a wait until the picture has changed and come
+# to rest; screenshot `name` (by default "settled") shows it then.
+click_settled() { # x y [name]
+  e2e_act "${3:-settled}" 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" click_away "$1" "$2"
+}
+key_settled() { # X key name [name]
+  e2e_act "${2:-settled}" 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" e2e_key "$1"
+}
 
 start_program() {
   e2e_start_program "$E2E_OUT" "$program"
@@ -58,27 +81,14 @@ start_program() {
 }
 
 # Waits until the window has the size (and the place, when given); sets the
-# geometry variables. The window manager may size and move it in two steps.
+# geometry variables.
 wait_window_size() { # width height timeout-seconds [x y]
-  local waited=0 want="$1x$2" place=${4:+$4,$5}
-  while :; do
-    e2e_window_geometry
-    if [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$want" ] &&
-       { [ -z "$place" ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$place" ]; }; then
-      return 0
-    fi
-    [ "$waited" -lt $(($3 * 10)) ] ||
-      e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not ${place:+$place }$want"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  e2e_wait_geometry "$@"
 }
 
 exit_program() {
-  e2e_click ${EXIT_BUTTON}
-  sleep 0.5
+  click_settled ${EXIT_BUTTON}
   e2e_key Return
   e2e_wait_exit 10
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit confirmation ended with code $E2E_EXIT_CODE"
 }
-

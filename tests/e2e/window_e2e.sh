@@ -51,8 +51,7 @@ e2e_wait_pixel full_clicked 256 576 FFFFFF
 
 e2e_key F4
 e2e_wait_log "windowed 1"
-sleep 0.5
-e2e_wait_window "Plinkora e2e"
+e2e_wait_geometry 800 600 10 50 40
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "50,40,800x600" ] \
   || e2e_fail "windowed again at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 

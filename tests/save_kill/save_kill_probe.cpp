@@ -3,8 +3,8 @@
 // loads and holds one whole generation.
 //   save_kill_probe <file> init    writes generation 0
 //   save_kill_probe <file> save <ready>
-//                                  reads the file, makes the file <ready>, then saves
-//                                  the next generations forever
+//                                  reads the file, writes a line to <ready> (a file or
+//                                  a pipe), then saves the next generations forever
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <cstdio>
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
     // Tells the killer that the saves begin, however slow the start was.
     std::FILE* ready = std::fopen(argv[3], "w");
     if (ready == nullptr) return 1;
+    std::fputs("saving\n", ready);
     std::fclose(ready);
   } else if (mode != "init") {
     return 2;

@@ -9,21 +9,22 @@ dir=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
 file=$dir/plnkgame.dat
+# The probe says on this pipe when its saves begin; read and wait on it
+# without starting a process (read -t is also the shell's own short sleep).
+mkfifo "$dir/ready"
+exec 3<> "$dir/ready"
 
 "$probe" "$file" init
 last=$("$probe" "$file" check) || { echo "FAIL: the first file does not load"; exit 1; }
 advanced=0
 inside=0
 for ((round = 1; round <= rounds; round++)); do
-  rm -f "$dir/ready"
   "$probe" "$file" save "$dir/ready" &
   pid=$!
+  read -r -t 20 -u 3 _ || { echo "FAIL: round $round: the probe never began to save"; exit 1; }
   # From the moment the saves begin, a random wait of up to 30 ms.
-  for ((wait = 0; wait < 5000; wait++)); do
-    [ -e "$dir/ready" ] && break
-    sleep 0.001
-  done
-  sleep "$(printf '0.%03d' $((RANDOM % 30)))"
+  printf -v delay '0.%03d' $((RANDOM % 30))
+  read -r -t "$delay" -u 3 _ || true
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null && { echo "FAIL: the saving probe ended by itself"; exit 1; }
   pid=""
