@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@
 #include "tests/support/game_data.h"
 #include "tools/data_set.h"
 #include "tools/kit_files.h"
+
+// gtest finds it beside Rect, in the global namespace.
+void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "(" << r.left << ", " << r.top << ") - (" << r.right << ", " << r.bottom << ")";
+}
 
 namespace {
 
@@ -161,8 +167,65 @@ TEST_F(ClipFileTest, DigitsRollIntoPlaceAndRest) {
       EXPECT_EQ(frame.pixels->width, digits.sequences[0]->frames[0]->pixels->width);
       EXPECT_LE(frame.pixels->width, 19) << "7 digits with spacing 4 from x 633 end before 800";
       EXPECT_LE(frame.pixels->height, 22) << "the panel label stands 23 pixels below the score";
-      EXPECT_EQ(frame.frameAction, f + 1 == length ? ActionStop : ActionNext) << k << "/" << f;
+      // Frame 0 and the last frame are the digit at rest; the roll runs between them.
+      const bool rests = f == 0 || f + 1 == length;
+      EXPECT_EQ(frame.frameAction, rests ? ActionStop : ActionNext) << k << "/" << f;
       EXPECT_EQ(frame.colorKey, static_cast<std::int32_t>(PixelAt(frame, 0, 0)));
+    }
+  }
+}
+
+// Where a frame's ink lies: every pixel that is not its colour key.
+struct Ink {
+  Rect bounds;
+  int count = 0;
+  double centreX = 0, centreY = 0;
+};
+
+Ink InkOf(const OBitmap& frame) {
+  Ink ink;
+  ink.bounds = {frame.pixels->width, frame.pixels->height, 0, 0};
+  for (int y = 0; y < frame.pixels->height; ++y) {
+    for (int x = 0; x < frame.pixels->width; ++x) {
+      if (static_cast<std::int32_t>(PixelAt(frame, x, y)) == frame.colorKey) continue;
+      ink.bounds = {std::min(ink.bounds.left, x), std::min(ink.bounds.top, y), std::max(ink.bounds.right, x + 1),
+                    std::max(ink.bounds.bottom, y + 1)};
+      ++ink.count;
+      ink.centreX += x;
+      ink.centreY += y;
+    }
+  }
+  if (ink.count > 0) {
+    ink.centreX /= ink.count;
+    ink.centreY /= ink.count;
+  }
+  return ink;
+}
+
+// A number set without animation shows frame 0 and stays there while a dialog
+// holds the screen's ticks: it is the digit at rest, whole and in the place
+// where the roll into it ends, and the roll itself moves by small steps.
+TEST_F(ClipFileTest, DigitsStandWholeAtFrameZeroWhereTheirRollEnds) {
+  constexpr double kLargestRollStep = 4;
+  const OClip& digits = Load("num");
+  ASSERT_EQ(digits.sequenceCount, 10);
+  for (int k = 0; k < 10; ++k) {
+    const auto& frames = Frames(digits, k);
+    ASSERT_GE(frames.size(), 2u) << "digit " << k;
+    const OBitmap& first = *frames.front();
+    const Ink atRest = InkOf(first);
+    const Ink rolled = InkOf(*frames.back());
+    ASSERT_GT(rolled.count, 0) << "digit " << k;
+    EXPECT_EQ(atRest.count, rolled.count) << "digit " << k << ": frame 0 is cut off";
+    EXPECT_EQ(atRest.bounds, rolled.bounds) << "digit " << k;
+    EXPECT_NEAR(atRest.centreX, rolled.centreX, 0.01) << "digit " << k;
+    EXPECT_NEAR(atRest.centreY, rolled.centreY, 0.01) << "digit " << k;
+    const Rect& b = atRest.bounds;
+    EXPECT_LE(std::abs(b.left - (first.pixels->width - b.right)), 1) << "digit " << k << " centred across";
+    EXPECT_LE(std::abs(b.top - (first.pixels->height - b.bottom)), 1) << "digit " << k << " centred down";
+    for (std::size_t f = 2; f < frames.size(); ++f) {
+      const double step = InkOf(*frames[f]).centreY - InkOf(*frames[f - 1]).centreY;
+      EXPECT_LE(std::abs(step), kLargestRollStep) << "digit " << k << " frame " << f;
     }
   }
 }
