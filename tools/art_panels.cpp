@@ -165,6 +165,7 @@ std::vector<ArtClip> BannerClips() {
   std::vector<ArtClip> clips;
   clips.push_back(Overlay("clp/n0.clp", Plaque(320, 80, "Level complete!", "")));
   clips.push_back(Overlay("clp/n2.clp", Plaque(420, 100, "Bonus round!", "Clear the board before the time runs out")));
-  clips.push_back(Overlay("clp/n3.clp", Plaque(280, 80, "Time's up!", "")));
+  // Shown whenever the round ends with pieces left: time up, or no group left.
+  clips.push_back(Overlay("clp/n3.clp", Plaque(280, 80, "Round over!", "")));
   return clips;
 }
