@@ -26,7 +26,7 @@ started=$(date +%s%N)
   || e2e_fail "splash at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
 sleep 1
 e2e_screenshot intro
-[ "$(e2e_pixel intro 20 339)" != "000000" ] || e2e_fail "the intro shows nothing"
+[ "$(e2e_pixel intro 200 250)" != "000000" ] || e2e_fail "the intro shows nothing"
 wait_window_size 800 600 15 112 84
 waited_ms=$((($(date +%s%N) - started) / 1000000))
 [ "$waited_ms" -ge 4500 ] && [ "$waited_ms" -le 9000 ] \

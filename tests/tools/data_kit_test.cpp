@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -334,8 +335,7 @@ TEST_F(ClipFileTest, TextBackdropsHaveTheTextsColours) {
   for (const Backdrop& spot : {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
                                Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
                                Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
-                               Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen},
-                               Backdrop{"i1", 80, 380, 0xE5C60F}}) {
+                               Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen}}) {
     const OClip& clip = Load(spot.name);
     ASSERT_FALSE(clip.frames.empty()) << spot.name;
     const std::uint32_t pixel = PixelAt(*clip.frames[0], spot.x, spot.y);
@@ -357,6 +357,56 @@ TEST_F(ClipFileTest, IntroPairFitsTheSplash) {
   const OClip& glow = Load("i2");
   EXPECT_LE(glow.width, 397);
   EXPECT_LE(glow.height, 338);
+}
+
+// Contrast of two colours as readers of small text judge it: the ratio of
+// their relative luminances, each raised by 0.05.
+double Luminance(std::uint32_t rgb) {
+  double sum = 0;
+  const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+  for (int i = 0; i < 3; ++i) {
+    const double c = ((rgb >> (8 * i)) & 0xFF) / 255.0;
+    sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The intro draws its version text, yellow with a black shadow and cut out of
+// its own background, at (18, 337): what shows around the letters is the
+// splash's plaque, which must give the yellow nearly the best contrast any
+// colour can and close inside the 400 x 400 splash.
+TEST_F(ClipFileTest, IntroVersionTextStandsOnAPlaqueInsideTheSplash) {
+  constexpr std::uint32_t kVersionText = 0xFFE908;
+  constexpr int kTextX = 18, kTextY = 337, kColumn = 80;
+  const OClip& still = Load("i1");
+  ASSERT_EQ(still.frames.size(), 1u);
+  const OBitmap& splash = *still.frames[0];
+  ASSERT_GE(splash.pixels->height, 400);
+  const double best = std::max(Contrast(kVersionText, 0x000000), Contrast(kVersionText, kWhite));
+  double worst = best;
+  // Two lines of 8-point text with their shadow.
+  for (int y = kTextY; y < kTextY + 25; ++y) {
+    for (int x = kTextX; x < kTextX + 115; ++x) worst = std::min(worst, Contrast(PixelAt(splash, x, y), kVersionText));
+  }
+  EXPECT_GE(worst, 0.95 * best) << "the best contrast is " << best;
+
+  const auto isFace = [&](int y) { return Contrast(PixelAt(splash, kColumn, y), kVersionText) >= 0.95 * best; };
+  int y = kTextY;
+  while (y < 400 && isFace(y)) ++y;
+  EXPECT_LT(y, 395) << "the face reaches the splash's edge";
+  bool rim = false;
+  for (int below = y; below < std::min(y + 6, 400); ++below) {
+    const std::uint32_t p = PixelAt(splash, kColumn, below);
+    rim = rim || ((p >> 16) > 0x90 && (p >> 16) > (p & 0xFF) + 0x40);
+  }
+  EXPECT_TRUE(rim) << "a gold rim closes the plaque below the text at row " << y;
+  const std::uint32_t edge = PixelAt(splash, kColumn, 399);
+  EXPECT_GT(edge & 0xFF, edge >> 16) << "the splash's own backdrop at its bottom edge: " << std::hex << edge;
 }
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
