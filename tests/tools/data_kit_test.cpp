@@ -15,6 +15,7 @@
 
 #include "engine/clip.h"
 #include "engine/sound.h"
+#include "games/game_field.h"
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
 #include "tools/data_set.h"
@@ -33,6 +34,23 @@ constexpr std::uint32_t kScreen = 0xA4A4FC;
 std::uint32_t PixelAt(const OBitmap& picture, int x, int y) {
   const unsigned char* p = picture.Row(y) + 3 * x;
   return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// Contrast of two colours as readers of small text judge it: the ratio of
+// their relative luminances, each raised by 0.05.
+double Luminance(std::uint32_t rgb) {
+  double sum = 0;
+  const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+  for (int i = 0; i < 3; ++i) {
+    const double c = ((rgb >> (8 * i)) & 0xFF) / 255.0;
+    sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Each channel of a JPEG-coded pixel within tolerance of the colour.
@@ -69,40 +87,97 @@ TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
     for (int color = 1; color <= 6; ++color) {
       const std::string name = std::to_string(skin) + std::to_string(color);
       const OClip& piece = Load(name);
-      // Only the first frame is used: it must be the clip's own.
+      // The normal and the highlighted look: the clip's own two frames, still.
       ASSERT_LE(piece.sequenceCount, 1) << name;
-      ASSERT_EQ(piece.frames.size(), 1u) << name;
-      const OBitmap& frame = *piece.frames[0];
-      EXPECT_EQ(frame.pixels->width, frame.pixels->height) << name;
-      EXPECT_GE(frame.pixels->width, 58) << name << ": enlarged on a 10-column board";
-      EXPECT_EQ(frame.pixels->mask, nullptr) << name;
-      int white = 0;
-      for (int y = 0; y < frame.pixels->height; ++y) {
-        for (int x = 0; x < frame.pixels->width; ++x) white += PixelAt(frame, x, y) == kWhite;
+      ASSERT_EQ(piece.frames.size(), 2u) << name;
+      for (const auto& look : piece.frames) {
+        const OBitmap& frame = *look;
+        EXPECT_EQ(frame.frameAction, ActionStop) << name;
+        EXPECT_EQ(frame.pixels->width, frame.pixels->height) << name;
+        EXPECT_EQ(frame.pixels->width, piece.frames[0]->pixels->width) << name;
+        EXPECT_GE(frame.pixels->width, 58) << name << ": enlarged on a 10-column board";
+        EXPECT_EQ(frame.pixels->mask, nullptr) << name;
+        int white = 0;
+        for (int y = 0; y < frame.pixels->height; ++y) {
+          for (int x = 0; x < frame.pixels->width; ++x) white += PixelAt(frame, x, y) == kWhite;
+        }
+        EXPECT_EQ(white, 0) << name << ": white is the key of the scaled piece";
       }
-      EXPECT_EQ(white, 0) << name << ": white is the key of the scaled piece";
     }
   }
 }
 
 // The board shows a piece scaled to its cell, keyed on the white frame that
 // scaling adds: no pixel inside may turn white. Cells of 10, 12, 14 and 15
-// columns, their highlighted sizes and the options' previews.
+// columns, their highlighted sizes and the options' previews, for both looks.
 TEST_F(ClipFileTest, ScaledPiecesShowNoHoles) {
   for (int skin = 0; skin < 3; ++skin) {
     for (int color = 1; color <= 6; ++color) {
       const std::string name = std::to_string(skin) + std::to_string(color);
       const OClip& piece = Load(name);
       ASSERT_FALSE(piece.frames.empty()) << name;
-      for (int size : {58, 54, 48, 44, 41, 37, 38, 34, 30}) {
-        const std::unique_ptr<OBitmap> scaled = piece.frames[0]->Scaled(size, size);
-        ASSERT_NE(scaled, nullptr) << name << " at " << size;
-        ASSERT_EQ(scaled->pixels->width, size + 2);
-        for (int y = 1; y <= size; ++y) {
-          for (int x = 1; x <= size; ++x) {
-            ASSERT_NE(PixelAt(*scaled, x, y), kWhite) << name << " at " << size << ": " << x << "," << y;
+      for (const auto& look : piece.frames) {
+        for (int size : {58, 54, 48, 44, 41, 37, 38, 34, 30}) {
+          const std::unique_ptr<OBitmap> scaled = look->Scaled(size, size);
+          ASSERT_NE(scaled, nullptr) << name << " at " << size;
+          ASSERT_EQ(scaled->pixels->width, size + 2);
+          for (int y = 1; y <= size; ++y) {
+            for (int x = 1; x <= size; ++x) {
+              ASSERT_NE(PixelAt(*scaled, x, y), kWhite) << name << " at " << size << ": " << x << "," << y;
+            }
           }
         }
+      }
+    }
+  }
+}
+
+// The highlighted look against the normal one, both scaled as the board scales
+// them and compared at the same size, so only what the pictures show counts:
+// the mean difference of the channels over the cell, and how much brighter
+// the highlighted look's rim (the outer two pixels) is.
+struct HighlightMargin {
+  double meanDifference = 0;
+  double rimContrast = 1;
+};
+
+HighlightMargin MeasureHighlight(const OClip& piece, int cell) {
+  const int side = cell - kHighlightShrink;
+  const std::unique_ptr<OBitmap> normal = piece.FirstPicture()->Scaled(side, side);
+  const std::unique_ptr<OBitmap> lit = HighlightPicture(&piece)->Scaled(side, side);
+  double difference = 0, normalRim = 0, litRim = 0;
+  int rim = 0;
+  // Inside the one-pixel frame that scaling adds.
+  for (int y = 1; y <= side; ++y) {
+    for (int x = 1; x <= side; ++x) {
+      const std::uint32_t a = PixelAt(*normal, x, y), b = PixelAt(*lit, x, y);
+      for (int shift = 0; shift <= 16; shift += 8) {
+        difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      }
+      if (std::min({x, y, side + 1 - x, side + 1 - y}) <= 2) {
+        normalRim += Luminance(a);
+        litRim += Luminance(b);
+        ++rim;
+      }
+    }
+  }
+  return {difference / (3.0 * side * side), (litRim / rim + 0.05) / (normalRim / rim + 0.05)};
+}
+
+// A highlighted group must read at a glance in every skin and colour: a face
+// plainly changed and a rim plainly lighter than the normal piece's edge.
+TEST_F(ClipFileTest, HighlightedPiecesStandOutFromTheirNormalLook) {
+  constexpr double kClearDifference = 30;  // of 255, averaged over the cell
+  constexpr double kClearRim = 1.5;        // contrast of the rims
+  for (int skin = 0; skin < 3; ++skin) {
+    for (int color = 1; color <= 6; ++color) {
+      const std::string name = std::to_string(skin) + std::to_string(color);
+      const OClip& piece = Load(name);
+      ASSERT_NE(piece.FirstPicture(), nullptr) << name;
+      for (int cell : {58, 48, 41, 38}) {
+        const HighlightMargin margin = MeasureHighlight(piece, cell);
+        EXPECT_GE(margin.meanDifference, kClearDifference) << name << " in cells of " << cell;
+        EXPECT_GE(margin.rimContrast, kClearRim) << name << " in cells of " << cell;
       }
     }
   }
@@ -357,23 +432,6 @@ TEST_F(ClipFileTest, IntroPairFitsTheSplash) {
   const OClip& glow = Load("i2");
   EXPECT_LE(glow.width, 397);
   EXPECT_LE(glow.height, 338);
-}
-
-// Contrast of two colours as readers of small text judge it: the ratio of
-// their relative luminances, each raised by 0.05.
-double Luminance(std::uint32_t rgb) {
-  double sum = 0;
-  const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
-  for (int i = 0; i < 3; ++i) {
-    const double c = ((rgb >> (8 * i)) & 0xFF) / 255.0;
-    sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-  }
-  return sum;
-}
-
-double Contrast(std::uint32_t a, std::uint32_t b) {
-  const double la = Luminance(a), lb = Luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The intro draws its version text, yellow with a black shadow and cut out of
