@@ -45,10 +45,12 @@ void PieceHeap(Canvas& splash, bool glow) {
 // the shadow instead of doubling the letters.
 void VersionPlaque(Canvas& splash) {
   const Shape face = Box(kVersionX - kPlaquePadding, kVersionY - kPlaquePadding,
-                         kVersionX + kVersionWidth + kPlaquePadding, kVersionY + kVersionHeight + kPlaquePadding, 6);
+                         kVersionX + kVersionWidth + kPlaquePadding,
+                         kVersionY + kVersionHeight + kPlaquePadding, 6);
   splash.Fill(Offset(Grow(face, 3), 1, 2), Rgb(0x000000), 4, 0.5f);
   splash.Fill(Grow(face, 3), Rgb(style::kInk));
-  splash.Fill(Grow(face, 2), Gradient(0, kVersionY - 8, Rgb(0xFFE27A), 0, kVersionY + kVersionHeight + 8, Rgb(0xB07810)));
+  splash.Fill(Grow(face, 2), Gradient(0, kVersionY - 8, Rgb(0xFFE27A), 0,
+                                      kVersionY + kVersionHeight + 8, Rgb(0xB07810)));
   splash.Fill(face, Rgb(kPlaqueFace));
 }
 

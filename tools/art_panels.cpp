@@ -137,7 +137,9 @@ std::vector<ArtClip> DigitClips() {
     for (int f = 0; f < kRollFrames; ++f) {
       const int offset = kRollOffsets[f];
       const auto [at, fresh] = imageAt.try_emplace(offset, static_cast<int>(clip.images.size()));
-      if (fresh) clip.images.push_back(KeyedImage(DigitFrame(glyph, offset), {}, style::kMagentaKey));
+      if (fresh) {
+        clip.images.push_back(KeyedImage(DigitFrame(glyph, offset), {}, style::kMagentaKey));
+      }
       const bool rests = f == 0 || f == kRollFrames - 1;
       sequence.push_back(ArtFrame{at->second, 0, 0, kKeyTopLeft, rests ? kArtStop : kArtNext});
     }

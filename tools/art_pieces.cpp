@@ -199,9 +199,11 @@ std::vector<ArtClip> PieceClips() {
     for (int color = 0; color < style::kPieceColors; ++color) {
       // Frame 0 the normal look, frame 1 the highlighted one; both stand still.
       ArtClip clip{PiecePath(skin, color), {}, {{}}};
-      for (const Canvas& look : {skins[skin](color, PieceHue(color)), HighlightedPiece(skins[skin], color)}) {
+      for (const Canvas& look :
+           {skins[skin](color, PieceHue(color)), HighlightedPiece(skins[skin], color)}) {
         clip.images.push_back(OpaqueImage(look, {}, kPieceMaxChannel));
-        clip.sequences[0].push_back(ArtFrame{static_cast<int>(clip.images.size()) - 1, 0, 0, kKeyNone, kArtStop});
+        clip.sequences[0].push_back(
+            ArtFrame{static_cast<int>(clip.images.size()) - 1, 0, 0, kKeyNone, kArtStop});
       }
       clips.push_back(std::move(clip));
     }

@@ -96,12 +96,14 @@ TEST_F(BoardTest, HighlightedLookIsThePieceClipsSecondFrameWhenItHasOne) {
   ASSERT_TRUE(game.NewGame(10, 10));
   game.ScaleBitmaps();
   const auto middle = [](const OBitmap& picture) {
-    const unsigned char* p = picture.Row(picture.pixels->height / 2) + 3 * (picture.pixels->width / 2);
+    const unsigned char* p =
+        picture.Row(picture.pixels->height / 2) + 3 * (picture.pixels->width / 2);
     return p[2] << 16 | p[1] << 8 | p[0];
   };
   EXPECT_EQ(middle(*game.m_cellBitmaps[kPieceClipCount + 4]), kLit);
   EXPECT_EQ(middle(*game.m_cellBitmaps[4]), middle(*pictures.pieces[4]->frames[0]));
-  EXPECT_EQ(middle(*game.m_cellBitmaps[kPieceClipCount + 5]), middle(*pictures.pieces[5]->frames[0]));
+  EXPECT_EQ(middle(*game.m_cellBitmaps[kPieceClipCount + 5]),
+            middle(*pictures.pieces[5]->frames[0]));
 }
 
 // ---- Hover and click ----

@@ -123,7 +123,8 @@ TEST_F(ClipFileTest, ScaledPiecesShowNoHoles) {
           ASSERT_EQ(scaled->pixels->width, size + 2);
           for (int y = 1; y <= size; ++y) {
             for (int x = 1; x <= size; ++x) {
-              ASSERT_NE(PixelAt(*scaled, x, y), kWhite) << name << " at " << size << ": " << x << "," << y;
+              ASSERT_NE(PixelAt(*scaled, x, y), kWhite)
+                  << name << " at " << size << ": " << x << "," << y;
             }
           }
         }
@@ -152,7 +153,8 @@ HighlightMargin MeasureHighlight(const OClip& piece, int cell) {
     for (int x = 1; x <= side; ++x) {
       const std::uint32_t a = PixelAt(*normal, x, y), b = PixelAt(*lit, x, y);
       for (int shift = 0; shift <= 16; shift += 8) {
-        difference += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+        difference +=
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
       }
       if (std::min({x, y, side + 1 - x, side + 1 - y}) <= 2) {
         normalRim += Luminance(a);
@@ -264,8 +266,8 @@ Ink InkOf(const OBitmap& frame) {
   for (int y = 0; y < frame.pixels->height; ++y) {
     for (int x = 0; x < frame.pixels->width; ++x) {
       if (static_cast<std::int32_t>(PixelAt(frame, x, y)) == frame.colorKey) continue;
-      ink.bounds = {std::min(ink.bounds.left, x), std::min(ink.bounds.top, y), std::max(ink.bounds.right, x + 1),
-                    std::max(ink.bounds.bottom, y + 1)};
+      ink.bounds = {std::min(ink.bounds.left, x), std::min(ink.bounds.top, y),
+                    std::max(ink.bounds.right, x + 1), std::max(ink.bounds.bottom, y + 1)};
       ++ink.count;
       ink.centreX += x;
       ink.centreY += y;
@@ -297,8 +299,10 @@ TEST_F(ClipFileTest, DigitsStandWholeAtFrameZeroWhereTheirRollEnds) {
     EXPECT_NEAR(atRest.centreX, rolled.centreX, 0.01) << "digit " << k;
     EXPECT_NEAR(atRest.centreY, rolled.centreY, 0.01) << "digit " << k;
     const Rect& b = atRest.bounds;
-    EXPECT_LE(std::abs(b.left - (first.pixels->width - b.right)), 1) << "digit " << k << " centred across";
-    EXPECT_LE(std::abs(b.top - (first.pixels->height - b.bottom)), 1) << "digit " << k << " centred down";
+    EXPECT_LE(std::abs(b.left - (first.pixels->width - b.right)), 1)
+        << "digit " << k << " centred across";
+    EXPECT_LE(std::abs(b.top - (first.pixels->height - b.bottom)), 1)
+        << "digit " << k << " centred down";
     for (std::size_t f = 2; f < frames.size(); ++f) {
       const double step = InkOf(*frames[f]).centreY - InkOf(*frames[f - 1]).centreY;
       EXPECT_LE(std::abs(step), kLargestRollStep) << "digit " << k << " frame " << f;
@@ -407,10 +411,11 @@ TEST_F(ClipFileTest, TextBackdropsHaveTheTextsColours) {
     int y;
     std::uint32_t color;
   };
-  for (const Backdrop& spot : {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
-                               Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
-                               Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
-                               Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen}}) {
+  for (const Backdrop& spot :
+       {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
+        Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
+        Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
+        Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen}}) {
     const OClip& clip = Load(spot.name);
     ASSERT_FALSE(clip.frames.empty()) << spot.name;
     const std::uint32_t pixel = PixelAt(*clip.frames[0], spot.x, spot.y);
@@ -449,11 +454,15 @@ TEST_F(ClipFileTest, IntroVersionTextStandsOnAPlaqueInsideTheSplash) {
   double worst = best;
   // Two lines of 8-point text with their shadow.
   for (int y = kTextY; y < kTextY + 25; ++y) {
-    for (int x = kTextX; x < kTextX + 115; ++x) worst = std::min(worst, Contrast(PixelAt(splash, x, y), kVersionText));
+    for (int x = kTextX; x < kTextX + 115; ++x) {
+      worst = std::min(worst, Contrast(PixelAt(splash, x, y), kVersionText));
+    }
   }
   EXPECT_GE(worst, 0.95 * best) << "the best contrast is " << best;
 
-  const auto isFace = [&](int y) { return Contrast(PixelAt(splash, kColumn, y), kVersionText) >= 0.95 * best; };
+  const auto isFace = [&](int y) {
+    return Contrast(PixelAt(splash, kColumn, y), kVersionText) >= 0.95 * best;
+  };
   int y = kTextY;
   while (y < 400 && isFace(y)) ++y;
   EXPECT_LT(y, 395) << "the face reaches the splash's edge";
@@ -464,7 +473,8 @@ TEST_F(ClipFileTest, IntroVersionTextStandsOnAPlaqueInsideTheSplash) {
   }
   EXPECT_TRUE(rim) << "a gold rim closes the plaque below the text at row " << y;
   const std::uint32_t edge = PixelAt(splash, kColumn, 399);
-  EXPECT_GT(edge & 0xFF, edge >> 16) << "the splash's own backdrop at its bottom edge: " << std::hex << edge;
+  EXPECT_GT(edge & 0xFF, edge >> 16)
+      << "the splash's own backdrop at its bottom edge: " << std::hex << edge;
 }
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
