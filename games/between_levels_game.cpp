@@ -292,8 +292,7 @@ void CBetweenLevelsGame::Update(int milliseconds) {
 void CBetweenLevelsGame::PlayStep(int milliseconds) {
   const int shownSeconds = CountdownSeconds(m_timeLeft);
   m_timeLeft -= milliseconds;
-  // Set only when the number changes: every new value starts the digits' roll
-  // again from its first frame, so setting it each frame would never let them rest.
+  // Set only when the number changes: every set copies each digit afresh.
   if (CountdownSeconds(m_timeLeft) != shownSeconds) ShowTimeLeft();
   if (m_timeLeft < 0 || GetPieceCount() == 0) {
     // Time up or board cleared: the pieces left stay through the outro.

@@ -31,6 +31,11 @@ void StopClip(OClip* clip) {
 
 }  // namespace
 
+const OBitmap* HighlightPicture(const OClip* pieceClip) {
+  if (pieceClip && pieceClip->frames.size() >= 2) return pieceClip->frames[1].get();
+  return FirstFrame(pieceClip);
+}
+
 CGameField::CGameField() = default;
 
 CGameField::~CGameField() {
@@ -87,7 +92,7 @@ void CGameField::ScaleBitmaps() {
     m_cellBitmaps[i] = frame && normal > 0 ? frame->Scaled(normal, normal) : nullptr;
   }
   for (int i = 0; i < kPieceClipCount; ++i) {
-    const OBitmap* frame = m_pieceClips ? FirstFrame(m_pieceClips[i]) : nullptr;
+    const OBitmap* frame = m_pieceClips ? HighlightPicture(m_pieceClips[i]) : nullptr;
     m_cellBitmaps[kPieceClipCount + i] =
         frame && highlighted > 0 ? frame->Scaled(highlighted, highlighted) : nullptr;
   }

@@ -22,6 +22,11 @@ inline constexpr int kBonusClipCount = 13;
 inline constexpr int kCellBitmapCount = 2 * kPieceClipCount;
 // The highlighted look is this much smaller than the cell, centred in it.
 inline constexpr int kHighlightShrink = 4;
+
+// The picture a piece clip's highlighted look is scaled from: its second frame,
+// drawn to stand out from the first, or the first when the clip has no other.
+const OBitmap* HighlightPicture(const OClip* pieceClip);
+
 // Vertical phase (pieces fall) and horizontal phase (columns shift).
 inline constexpr std::uint8_t kNormalizeFall = 2;
 inline constexpr std::uint8_t kNormalizeShift = 1;

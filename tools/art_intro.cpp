@@ -10,7 +10,13 @@ namespace {
 constexpr int kSplash = 400;
 // Where the intro puts its pictures and the version text.
 constexpr int kGlowX = 3, kGlowY = 62, kGlowWidth = 394, kGlowHeight = 262;
-constexpr float kPlaqueX = 18, kPlaqueY = 337, kPlaqueWidth = 130, kPlaqueHeight = 100;
+// The version text's top-left, and how far its two lines of 8-point text with
+// their shadow reach.
+constexpr float kVersionX = 18, kVersionY = 337, kVersionWidth = 116, kVersionHeight = 25;
+// Room between the text and the plaque's rim.
+constexpr float kPlaquePadding = 6;
+// The text's own background colour is cut out: around the letters this shows.
+constexpr std::uint32_t kPlaqueFace = 0x000000;
 
 // A heap of pieces in the middle of the splash; `glow` lights them up.
 void PieceHeap(Canvas& splash, bool glow) {
@@ -34,6 +40,20 @@ void PieceHeap(Canvas& splash, bool glow) {
   }
 }
 
+// The plaque under the version text, inside the splash. The text is yellow with
+// a black shadow; a black face gives the yellow its highest contrast and hides
+// the shadow instead of doubling the letters.
+void VersionPlaque(Canvas& splash) {
+  const Shape face = Box(kVersionX - kPlaquePadding, kVersionY - kPlaquePadding,
+                         kVersionX + kVersionWidth + kPlaquePadding,
+                         kVersionY + kVersionHeight + kPlaquePadding, 6);
+  splash.Fill(Offset(Grow(face, 3), 1, 2), Rgb(0x000000), 4, 0.5f);
+  splash.Fill(Grow(face, 3), Rgb(style::kInk));
+  splash.Fill(Grow(face, 2), Gradient(0, kVersionY - 8, Rgb(0xFFE27A), 0,
+                                      kVersionY + kVersionHeight + 8, Rgb(0xB07810)));
+  splash.Fill(face, Rgb(kPlaqueFace));
+}
+
 Canvas Splash(bool glow) {
   Canvas splash(kSplash, kSplash);
   splash.Fill(Box(0, 0, kSplash, kSplash), Radial(200, 170, 330, Rgb(0x3A3F9A), Rgb(0x0C0E2E)));
@@ -50,11 +70,7 @@ Canvas Splash(bool glow) {
   line.pixelHeight = 15;
   line.top = line.bottom = Rgb(style::kCream);
   PlaceLabel(splash, Label("five tile-clearing puzzle games", line), 388, 336, Align::Right);
-  // The version text is drawn here on this exact colour.
-  splash.Fill(Box(kPlaqueX - 3, kPlaqueY - 3, kPlaqueX + kPlaqueWidth + 3, kPlaqueY + kPlaqueHeight, 6),
-              Rgb(0x7A6008));
-  splash.Fill(Box(kPlaqueX, kPlaqueY, kPlaqueX + kPlaqueWidth, kPlaqueY + kPlaqueHeight),
-              Rgb(style::kIntroPlaque));
+  VersionPlaque(splash);
   return splash;
 }
 

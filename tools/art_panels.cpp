@@ -2,6 +2,7 @@
 // side-panel labels, the overlays over the board, the game-over titles and the
 // Chaser's banners.
 
+#include <map>
 #include <string>
 #include <utility>
 
@@ -13,9 +14,11 @@ namespace {
 
 constexpr int kDigitWidth = 12;
 constexpr int kDigitHeight = 20;
-// How far above its place each frame of a rolling digit stands; the last frame
-// is the resting one.
-constexpr int kRollOffsets[] = {-7, -4, -2, 0, 1, 0};
+// How far above its place each frame of a digit stands. Frame 0 is the digit at
+// rest and stops there: a number set without animation, or left standing under a
+// dialog, shows it whole. The frames after it drop the digit into place and end
+// at rest.
+constexpr int kRollOffsets[] = {0, -7, -4, -2, 0, 1, 0};
 constexpr int kRollFrames = static_cast<int>(std::size(kRollOffsets));
 // Resolution the digits are rendered at before they are shrunk to their cell.
 constexpr int kDigitRenderHeight = 120;
@@ -128,12 +131,17 @@ std::vector<ArtClip> DigitClips() {
   ArtClip clip{"clp/num.clp", {}, {}};
   for (int digit = 0; digit < 10; ++digit) {
     const Canvas glyph = DigitGlyph(digit);
+    // One image per height the digit stands at; the frames at rest share one.
+    std::map<int, int> imageAt;
     std::vector<ArtFrame> sequence;
     for (int f = 0; f < kRollFrames; ++f) {
-      clip.images.push_back(KeyedImage(DigitFrame(glyph, kRollOffsets[f]), {}, style::kMagentaKey));
-      const bool last = f == kRollFrames - 1;
-      sequence.push_back(ArtFrame{static_cast<int>(clip.images.size()) - 1, 0, 0, kKeyTopLeft,
-                                  last ? kArtStop : kArtNext});
+      const int offset = kRollOffsets[f];
+      const auto [at, fresh] = imageAt.try_emplace(offset, static_cast<int>(clip.images.size()));
+      if (fresh) {
+        clip.images.push_back(KeyedImage(DigitFrame(glyph, offset), {}, style::kMagentaKey));
+      }
+      const bool rests = f == 0 || f == kRollFrames - 1;
+      sequence.push_back(ArtFrame{at->second, 0, 0, kKeyTopLeft, rests ? kArtStop : kArtNext});
     }
     clip.sequences.push_back(std::move(sequence));
   }
@@ -159,6 +167,7 @@ std::vector<ArtClip> BannerClips() {
   std::vector<ArtClip> clips;
   clips.push_back(Overlay("clp/n0.clp", Plaque(320, 80, "Level complete!", "")));
   clips.push_back(Overlay("clp/n2.clp", Plaque(420, 100, "Bonus round!", "Clear the board before the time runs out")));
-  clips.push_back(Overlay("clp/n3.clp", Plaque(280, 80, "Time's up!", "")));
+  // Shown whenever the round ends with pieces left: time up, or no group left.
+  clips.push_back(Overlay("clp/n3.clp", Plaque(280, 80, "Round over!", "")));
   return clips;
 }

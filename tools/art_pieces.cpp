@@ -1,6 +1,7 @@
 // The board's pictures: the pieces in six colours and three skins, and the
 // bonus tools and bombs as pairs rendered on black and on white.
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -16,6 +17,10 @@ constexpr float kMid = kTile / 2.0f;
 // The scaled piece is keyed on white, so no pixel may reach it.
 constexpr int kPieceMaxChannel = 0xFE;
 constexpr float kCueSize = 22;
+// The highlighted look's hue: each channel raised by this share, then a touch
+// toward white, so it is brighter and keeps its colour.
+constexpr float kHighlightGain = 0.4f;
+constexpr float kHighlightLift = 0.12f;
 
 using style::PieceHue;
 
@@ -26,8 +31,7 @@ void EngraveCue(Canvas& tile, int color, Color face, float cx = kMid, float cy =
 }
 
 // Skin 0: a rounded gem with a glossy top.
-Canvas GemPiece(int color) {
-  const Color hue = PieceHue(color);
+Canvas GemPiece(int color, Color hue) {
   Canvas tile(kTile, kTile, Darken(hue, 0.6f));
   const Shape body = Box(2, 2, kTile - 2, kTile - 2, 12);
   tile.Fill(body, Gradient(0, 4, Lighten(hue, 0.22f), 0, kTile - 4, Darken(hue, 0.25f)));
@@ -39,8 +43,7 @@ Canvas GemPiece(int color) {
 }
 
 // Skin 1: a shaded ball on a dark tile.
-Canvas BallPiece(int color) {
-  const Color hue = PieceHue(color);
+Canvas BallPiece(int color, Color hue) {
   Canvas tile(kTile, kTile);
   tile.Fill(Box(0, 0, kTile, kTile), Gradient(0, 0, Darken(hue, 0.5f), kTile, kTile, Darken(hue, 0.75f)));
   tile.Fill(Circle(kMid + 1.5f, kMid + 2.5f, 28), Darken(hue, 0.85f), 4, 0.6f);
@@ -51,8 +54,7 @@ Canvas BallPiece(int color) {
 }
 
 // Skin 2: a square block with bevelled edges.
-Canvas BlockPiece(int color) {
-  const Color hue = PieceHue(color);
+Canvas BlockPiece(int color, Color hue) {
   constexpr float bevel = 7;
   constexpr float far = kTile - bevel;
   Canvas tile(kTile, kTile, Darken(hue, 0.4f));
@@ -61,6 +63,23 @@ Canvas BlockPiece(int color) {
   tile.Fill(Polygon({kTile, 0, kTile, kTile, far, far, far, bevel}), Darken(hue, 0.25f));
   tile.Fill(Box(bevel, bevel, far, far), Gradient(0, bevel, Lighten(hue, 0.08f), 0, far, Darken(hue, 0.1f)));
   EngraveCue(tile, color, hue);
+  return tile;
+}
+
+// A skin draws the piece of a colour (for its cue) in a hue.
+using Skin = Canvas (*)(int color, Color hue);
+
+// The highlighted look, the same in every skin: the piece in a brighter hue
+// inside a light rim with a dark line within, so a highlighted group stands
+// out at a glance from its neighbours and from the board.
+Canvas HighlightedPiece(Skin skin, int color) {
+  const Color hue = PieceHue(color);
+  const auto raise = [](float channel) { return std::min(255.0f, channel * (1 + kHighlightGain)); };
+  const Color raised{raise(hue.r), raise(hue.g), raise(hue.b)};
+  Canvas tile = skin(color, Lighten(raised, kHighlightLift));
+  const Shape edge = Box(0, 0, kTile, kTile, 10);
+  tile.Fill(Ring(Grow(edge, -2.5f), 2.5f), Rgb(style::kCream));
+  tile.Fill(Ring(Grow(edge, -5.5f), 0.8f), Rgb(style::kInk), 1, 0.7f);
   return tile;
 }
 
@@ -174,13 +193,19 @@ ArtClip ZoomPair(std::string path, const Canvas& art) {
 }  // namespace
 
 std::vector<ArtClip> PieceClips() {
-  using Skin = Canvas (*)(int);
   const Skin skins[style::kSkins] = {GemPiece, BallPiece, BlockPiece};
   std::vector<ArtClip> clips;
   for (int skin = 0; skin < style::kSkins; ++skin) {
     for (int color = 0; color < style::kPieceColors; ++color) {
-      clips.push_back(StillClip(PiecePath(skin, color),
-                                OpaqueImage(skins[skin](color), {}, kPieceMaxChannel), kKeyNone));
+      // Frame 0 the normal look, frame 1 the highlighted one; both stand still.
+      ArtClip clip{PiecePath(skin, color), {}, {{}}};
+      for (const Canvas& look :
+           {skins[skin](color, PieceHue(color)), HighlightedPiece(skins[skin], color)}) {
+        clip.images.push_back(OpaqueImage(look, {}, kPieceMaxChannel));
+        clip.sequences[0].push_back(
+            ArtFrame{static_cast<int>(clip.images.size()) - 1, 0, 0, kKeyNone, kArtStop});
+      }
+      clips.push_back(std::move(clip));
     }
   }
   return clips;

@@ -19,7 +19,6 @@ inline constexpr std::uint32_t kAmber = 0xF0A020;
 inline constexpr std::uint32_t kCream = 0xFFF6D8;
 inline constexpr std::uint32_t kHelpText = 0x5F5F0F;   // backdrop of the help text
 inline constexpr std::uint32_t kScoreRows = 0x541C27;  // backdrop of the high-score rows
-inline constexpr std::uint32_t kIntroPlaque = 0xE5C60F;  // backdrop of the intro's version text
 inline constexpr std::uint32_t kIntroKey = 0x004129;     // the intro picture's colour key
 // Key of pictures over changing backgrounds (overlays, banners, digits).
 inline constexpr std::uint32_t kMagentaKey = 0xFF00FF;

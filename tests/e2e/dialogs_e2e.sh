@@ -24,7 +24,7 @@ start_program
 started=$(date +%s%N)
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "312,184,400x400" ] \
   || e2e_fail "splash at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
-intro_shown() { [ "$(e2e_grab_read intro at 20,339)" != "000000" ]; }
+intro_shown() { [ "$(e2e_grab_read intro at 200,250)" != "000000" ]; }
 e2e_until_shot intro 4 intro_shown || e2e_fail "the intro shows nothing"
 wait_window_size 800 600 15 112 84
 waited_ms=$((($(date +%s%N) - started) / 1000000))

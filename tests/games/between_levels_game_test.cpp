@@ -438,7 +438,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EarlyEndCase{"SinglesInTheDemoWaitForTheTime", kSinglesOnly, true, false}),
     [](const testing::TestParamInfo<EarlyEndCase>& info) { return info.param.name; });
 
-TEST_F(BonusGameTest, CountdownDigitsRollToRestWhileTheirSecondLasts) {
+// The countdown is set without animation: each new second shows its digits at
+// rest, frame 0, and they stay there while the second lasts.
+TEST_F(BonusGameTest, CountdownDigitsStandAtRestThroughTheirSecond) {
   ASSERT_TRUE(Start(4, 3, 10000));
   PassIntro();
   bonus.LayOnDeal(kPairsOnly);
@@ -446,14 +448,14 @@ TEST_F(BonusGameTest, CountdownDigitsRollToRestWhileTheirSecondLasts) {
   ASSERT_EQ(Countdown(), 9);
   for (int elapsed = 0; elapsed < 750; elapsed += kTestFrame) Frame(bonus);
   ASSERT_EQ(Countdown(), 9);
-  const OClip* units = bonus.m_timerDisplay->digits.back()->CurrentSequence();
-  ASSERT_NE(units, nullptr);
-  EXPECT_EQ(units->currentFrame, units->frameCount - 1);
-  // The next second starts the roll again.
+  const OClip* units = bonus.m_timerDisplay->digits.back();
+  ASSERT_NE(units->CurrentSequence(), nullptr);
+  EXPECT_EQ(units->CurrentSequence()->currentFrame, 0);
+  EXPECT_TRUE(units->stopped);
   for (int elapsed = 0; elapsed < 300; elapsed += kTestFrame) Frame(bonus);
   ASSERT_EQ(Countdown(), 8);
-  units = bonus.m_timerDisplay->digits.back()->CurrentSequence();
-  EXPECT_LT(units->currentFrame, units->frameCount - 1);
+  units = bonus.m_timerDisplay->digits.back();
+  EXPECT_EQ(units->CurrentSequence()->currentFrame, 0);
 }
 
 TEST_F(BonusGameTest, CountdownOfANonPositiveTimeLimitShowsZeroAndEndsAtOnce) {

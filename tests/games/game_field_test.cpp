@@ -85,6 +85,27 @@ TEST_F(BoardTest, PieceClipSharesTheCellPicturesOfEverySkin) {
   EXPECT_EQ(game.CreatePiece(kNoColor), nullptr);
 }
 
+// A piece clip may carry its highlighted look as a second frame; a clip of one
+// frame gives both looks.
+TEST_F(BoardTest, HighlightedLookIsThePieceClipsSecondFrameWhenItHasOne) {
+  constexpr int kLit = 0x30E060;
+  auto* lit = new OBitmap();
+  lit->Create(kPicturePixels, kPicturePixels, kLit);
+  lit->fillColor = kPictureFill;
+  pictures.pieces[4]->AddFrame(lit);
+  ASSERT_TRUE(game.NewGame(10, 10));
+  game.ScaleBitmaps();
+  const auto middle = [](const OBitmap& picture) {
+    const unsigned char* p =
+        picture.Row(picture.pixels->height / 2) + 3 * (picture.pixels->width / 2);
+    return p[2] << 16 | p[1] << 8 | p[0];
+  };
+  EXPECT_EQ(middle(*game.m_cellBitmaps[kPieceClipCount + 4]), kLit);
+  EXPECT_EQ(middle(*game.m_cellBitmaps[4]), middle(*pictures.pieces[4]->frames[0]));
+  EXPECT_EQ(middle(*game.m_cellBitmaps[kPieceClipCount + 5]),
+            middle(*pictures.pieces[5]->frames[0]));
+}
+
 // ---- Hover and click ----
 
 TEST_F(BoardTest, HoverHighlightsTheClusterUnderThePointer) {

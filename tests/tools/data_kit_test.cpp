@@ -5,18 +5,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/clip.h"
 #include "engine/sound.h"
+#include "games/game_field.h"
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
 #include "tools/data_set.h"
 #include "tools/kit_files.h"
+
+// gtest finds it beside Rect, in the global namespace.
+void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "(" << r.left << ", " << r.top << ") - (" << r.right << ", " << r.bottom << ")";
+}
 
 namespace {
 
@@ -26,6 +34,23 @@ constexpr std::uint32_t kScreen = 0xA4A4FC;
 std::uint32_t PixelAt(const OBitmap& picture, int x, int y) {
   const unsigned char* p = picture.Row(y) + 3 * x;
   return static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+}
+
+// Contrast of two colours as readers of small text judge it: the ratio of
+// their relative luminances, each raised by 0.05.
+double Luminance(std::uint32_t rgb) {
+  double sum = 0;
+  const double weights[] = {0.0722, 0.7152, 0.2126};  // blue, green, red
+  for (int i = 0; i < 3; ++i) {
+    const double c = ((rgb >> (8 * i)) & 0xFF) / 255.0;
+    sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+  }
+  return sum;
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Each channel of a JPEG-coded pixel within tolerance of the colour.
@@ -62,40 +87,99 @@ TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
     for (int color = 1; color <= 6; ++color) {
       const std::string name = std::to_string(skin) + std::to_string(color);
       const OClip& piece = Load(name);
-      // Only the first frame is used: it must be the clip's own.
+      // The normal and the highlighted look: the clip's own two frames, still.
       ASSERT_LE(piece.sequenceCount, 1) << name;
-      ASSERT_EQ(piece.frames.size(), 1u) << name;
-      const OBitmap& frame = *piece.frames[0];
-      EXPECT_EQ(frame.pixels->width, frame.pixels->height) << name;
-      EXPECT_GE(frame.pixels->width, 58) << name << ": enlarged on a 10-column board";
-      EXPECT_EQ(frame.pixels->mask, nullptr) << name;
-      int white = 0;
-      for (int y = 0; y < frame.pixels->height; ++y) {
-        for (int x = 0; x < frame.pixels->width; ++x) white += PixelAt(frame, x, y) == kWhite;
+      ASSERT_EQ(piece.frames.size(), 2u) << name;
+      for (const auto& look : piece.frames) {
+        const OBitmap& frame = *look;
+        EXPECT_EQ(frame.frameAction, ActionStop) << name;
+        EXPECT_EQ(frame.pixels->width, frame.pixels->height) << name;
+        EXPECT_EQ(frame.pixels->width, piece.frames[0]->pixels->width) << name;
+        EXPECT_GE(frame.pixels->width, 58) << name << ": enlarged on a 10-column board";
+        EXPECT_EQ(frame.pixels->mask, nullptr) << name;
+        int white = 0;
+        for (int y = 0; y < frame.pixels->height; ++y) {
+          for (int x = 0; x < frame.pixels->width; ++x) white += PixelAt(frame, x, y) == kWhite;
+        }
+        EXPECT_EQ(white, 0) << name << ": white is the key of the scaled piece";
       }
-      EXPECT_EQ(white, 0) << name << ": white is the key of the scaled piece";
     }
   }
 }
 
 // The board shows a piece scaled to its cell, keyed on the white frame that
 // scaling adds: no pixel inside may turn white. Cells of 10, 12, 14 and 15
-// columns, their highlighted sizes and the options' previews.
+// columns, their highlighted sizes and the options' previews, for both looks.
 TEST_F(ClipFileTest, ScaledPiecesShowNoHoles) {
   for (int skin = 0; skin < 3; ++skin) {
     for (int color = 1; color <= 6; ++color) {
       const std::string name = std::to_string(skin) + std::to_string(color);
       const OClip& piece = Load(name);
       ASSERT_FALSE(piece.frames.empty()) << name;
-      for (int size : {58, 54, 48, 44, 41, 37, 38, 34, 30}) {
-        const std::unique_ptr<OBitmap> scaled = piece.frames[0]->Scaled(size, size);
-        ASSERT_NE(scaled, nullptr) << name << " at " << size;
-        ASSERT_EQ(scaled->pixels->width, size + 2);
-        for (int y = 1; y <= size; ++y) {
-          for (int x = 1; x <= size; ++x) {
-            ASSERT_NE(PixelAt(*scaled, x, y), kWhite) << name << " at " << size << ": " << x << "," << y;
+      for (const auto& look : piece.frames) {
+        for (int size : {58, 54, 48, 44, 41, 37, 38, 34, 30}) {
+          const std::unique_ptr<OBitmap> scaled = look->Scaled(size, size);
+          ASSERT_NE(scaled, nullptr) << name << " at " << size;
+          ASSERT_EQ(scaled->pixels->width, size + 2);
+          for (int y = 1; y <= size; ++y) {
+            for (int x = 1; x <= size; ++x) {
+              ASSERT_NE(PixelAt(*scaled, x, y), kWhite)
+                  << name << " at " << size << ": " << x << "," << y;
+            }
           }
         }
+      }
+    }
+  }
+}
+
+// The highlighted look against the normal one, both scaled as the board scales
+// them and compared at the same size, so only what the pictures show counts:
+// the mean difference of the channels over the cell, and how much brighter
+// the highlighted look's rim (the outer two pixels) is.
+struct HighlightMargin {
+  double meanDifference = 0;
+  double rimContrast = 1;
+};
+
+HighlightMargin MeasureHighlight(const OClip& piece, int cell) {
+  const int side = cell - kHighlightShrink;
+  const std::unique_ptr<OBitmap> normal = piece.FirstPicture()->Scaled(side, side);
+  const std::unique_ptr<OBitmap> lit = HighlightPicture(&piece)->Scaled(side, side);
+  double difference = 0, normalRim = 0, litRim = 0;
+  int rim = 0;
+  // Inside the one-pixel frame that scaling adds.
+  for (int y = 1; y <= side; ++y) {
+    for (int x = 1; x <= side; ++x) {
+      const std::uint32_t a = PixelAt(*normal, x, y), b = PixelAt(*lit, x, y);
+      for (int shift = 0; shift <= 16; shift += 8) {
+        difference +=
+            std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+      }
+      if (std::min({x, y, side + 1 - x, side + 1 - y}) <= 2) {
+        normalRim += Luminance(a);
+        litRim += Luminance(b);
+        ++rim;
+      }
+    }
+  }
+  return {difference / (3.0 * side * side), (litRim / rim + 0.05) / (normalRim / rim + 0.05)};
+}
+
+// A highlighted group must read at a glance in every skin and colour: a face
+// plainly changed and a rim plainly lighter than the normal piece's edge.
+TEST_F(ClipFileTest, HighlightedPiecesStandOutFromTheirNormalLook) {
+  constexpr double kClearDifference = 30;  // of 255, averaged over the cell
+  constexpr double kClearRim = 1.5;        // contrast of the rims
+  for (int skin = 0; skin < 3; ++skin) {
+    for (int color = 1; color <= 6; ++color) {
+      const std::string name = std::to_string(skin) + std::to_string(color);
+      const OClip& piece = Load(name);
+      ASSERT_NE(piece.FirstPicture(), nullptr) << name;
+      for (int cell : {58, 48, 41, 38}) {
+        const HighlightMargin margin = MeasureHighlight(piece, cell);
+        EXPECT_GE(margin.meanDifference, kClearDifference) << name << " in cells of " << cell;
+        EXPECT_GE(margin.rimContrast, kClearRim) << name << " in cells of " << cell;
       }
     }
   }
@@ -161,8 +245,67 @@ TEST_F(ClipFileTest, DigitsRollIntoPlaceAndRest) {
       EXPECT_EQ(frame.pixels->width, digits.sequences[0]->frames[0]->pixels->width);
       EXPECT_LE(frame.pixels->width, 19) << "7 digits with spacing 4 from x 633 end before 800";
       EXPECT_LE(frame.pixels->height, 22) << "the panel label stands 23 pixels below the score";
-      EXPECT_EQ(frame.frameAction, f + 1 == length ? ActionStop : ActionNext) << k << "/" << f;
+      // Frame 0 and the last frame are the digit at rest; the roll runs between them.
+      const bool rests = f == 0 || f + 1 == length;
+      EXPECT_EQ(frame.frameAction, rests ? ActionStop : ActionNext) << k << "/" << f;
       EXPECT_EQ(frame.colorKey, static_cast<std::int32_t>(PixelAt(frame, 0, 0)));
+    }
+  }
+}
+
+// Where a frame's ink lies: every pixel that is not its colour key.
+struct Ink {
+  Rect bounds;
+  int count = 0;
+  double centreX = 0, centreY = 0;
+};
+
+Ink InkOf(const OBitmap& frame) {
+  Ink ink;
+  ink.bounds = {frame.pixels->width, frame.pixels->height, 0, 0};
+  for (int y = 0; y < frame.pixels->height; ++y) {
+    for (int x = 0; x < frame.pixels->width; ++x) {
+      if (static_cast<std::int32_t>(PixelAt(frame, x, y)) == frame.colorKey) continue;
+      ink.bounds = {std::min(ink.bounds.left, x), std::min(ink.bounds.top, y),
+                    std::max(ink.bounds.right, x + 1), std::max(ink.bounds.bottom, y + 1)};
+      ++ink.count;
+      ink.centreX += x;
+      ink.centreY += y;
+    }
+  }
+  if (ink.count > 0) {
+    ink.centreX /= ink.count;
+    ink.centreY /= ink.count;
+  }
+  return ink;
+}
+
+// A number set without animation shows frame 0 and stays there while a dialog
+// holds the screen's ticks: it is the digit at rest, whole and in the place
+// where the roll into it ends, and the roll itself moves by small steps.
+TEST_F(ClipFileTest, DigitsStandWholeAtFrameZeroWhereTheirRollEnds) {
+  constexpr double kLargestRollStep = 4;
+  const OClip& digits = Load("num");
+  ASSERT_EQ(digits.sequenceCount, 10);
+  for (int k = 0; k < 10; ++k) {
+    const auto& frames = Frames(digits, k);
+    ASSERT_GE(frames.size(), 2u) << "digit " << k;
+    const OBitmap& first = *frames.front();
+    const Ink atRest = InkOf(first);
+    const Ink rolled = InkOf(*frames.back());
+    ASSERT_GT(rolled.count, 0) << "digit " << k;
+    EXPECT_EQ(atRest.count, rolled.count) << "digit " << k << ": frame 0 is cut off";
+    EXPECT_EQ(atRest.bounds, rolled.bounds) << "digit " << k;
+    EXPECT_NEAR(atRest.centreX, rolled.centreX, 0.01) << "digit " << k;
+    EXPECT_NEAR(atRest.centreY, rolled.centreY, 0.01) << "digit " << k;
+    const Rect& b = atRest.bounds;
+    EXPECT_LE(std::abs(b.left - (first.pixels->width - b.right)), 1)
+        << "digit " << k << " centred across";
+    EXPECT_LE(std::abs(b.top - (first.pixels->height - b.bottom)), 1)
+        << "digit " << k << " centred down";
+    for (std::size_t f = 2; f < frames.size(); ++f) {
+      const double step = InkOf(*frames[f]).centreY - InkOf(*frames[f - 1]).centreY;
+      EXPECT_LE(std::abs(step), kLargestRollStep) << "digit " << k << " frame " << f;
     }
   }
 }
@@ -268,11 +411,11 @@ TEST_F(ClipFileTest, TextBackdropsHaveTheTextsColours) {
     int y;
     std::uint32_t color;
   };
-  for (const Backdrop& spot : {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
-                               Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
-                               Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
-                               Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen},
-                               Backdrop{"i1", 80, 380, 0xE5C60F}}) {
+  for (const Backdrop& spot :
+       {Backdrop{"jp0", 50 - 5 + 240, 80 - 5 + 200, 0x5F5F0F},
+        Backdrop{"jp2", 43 - 5 + 100, 84 - 5 + 13, 0x541C27},
+        Backdrop{"jp2", 271 - 5 + 40, 84 - 5 + 9 * 40 + 13, 0x541C27},
+        Backdrop{"jp9", 700, 320, kScreen}, Backdrop{"jp9", 640, 318, kScreen}}) {
     const OClip& clip = Load(spot.name);
     ASSERT_FALSE(clip.frames.empty()) << spot.name;
     const std::uint32_t pixel = PixelAt(*clip.frames[0], spot.x, spot.y);
@@ -294,6 +437,44 @@ TEST_F(ClipFileTest, IntroPairFitsTheSplash) {
   const OClip& glow = Load("i2");
   EXPECT_LE(glow.width, 397);
   EXPECT_LE(glow.height, 338);
+}
+
+// The intro draws its version text, yellow with a black shadow and cut out of
+// its own background, at (18, 337): what shows around the letters is the
+// splash's plaque, which must give the yellow nearly the best contrast any
+// colour can and close inside the 400 x 400 splash.
+TEST_F(ClipFileTest, IntroVersionTextStandsOnAPlaqueInsideTheSplash) {
+  constexpr std::uint32_t kVersionText = 0xFFE908;
+  constexpr int kTextX = 18, kTextY = 337, kColumn = 80;
+  const OClip& still = Load("i1");
+  ASSERT_EQ(still.frames.size(), 1u);
+  const OBitmap& splash = *still.frames[0];
+  ASSERT_GE(splash.pixels->height, 400);
+  const double best = std::max(Contrast(kVersionText, 0x000000), Contrast(kVersionText, kWhite));
+  double worst = best;
+  // Two lines of 8-point text with their shadow.
+  for (int y = kTextY; y < kTextY + 25; ++y) {
+    for (int x = kTextX; x < kTextX + 115; ++x) {
+      worst = std::min(worst, Contrast(PixelAt(splash, x, y), kVersionText));
+    }
+  }
+  EXPECT_GE(worst, 0.95 * best) << "the best contrast is " << best;
+
+  const auto isFace = [&](int y) {
+    return Contrast(PixelAt(splash, kColumn, y), kVersionText) >= 0.95 * best;
+  };
+  int y = kTextY;
+  while (y < 400 && isFace(y)) ++y;
+  EXPECT_LT(y, 395) << "the face reaches the splash's edge";
+  bool rim = false;
+  for (int below = y; below < std::min(y + 6, 400); ++below) {
+    const std::uint32_t p = PixelAt(splash, kColumn, below);
+    rim = rim || ((p >> 16) > 0x90 && (p >> 16) > (p & 0xFF) + 0x40);
+  }
+  EXPECT_TRUE(rim) << "a gold rim closes the plaque below the text at row " << y;
+  const std::uint32_t edge = PixelAt(splash, kColumn, 399);
+  EXPECT_GT(edge & 0xFF, edge >> 16)
+      << "the splash's own backdrop at its bottom edge: " << std::hex << edge;
 }
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at) {
