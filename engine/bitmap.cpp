@@ -1,6 +1,7 @@
 #include "engine/bitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -252,6 +253,11 @@ void OBitmap::Reset() {
   colorKey = kNoKey;
 }
 
+void OBitmap::MarkWritten() {
+  static std::atomic<std::uint64_t> s_lastRevision{0};
+  pixels->revision = ++s_lastRevision;
+}
+
 // Drops this picture's claim on its pixel record, freeing it with the last owner.
 void OBitmap::Release() {
   if (pixels->shareCount > 0) {
@@ -291,6 +297,7 @@ void OBitmap::Fill(const Rect* area) {
     bottom = std::min(pixels->height - 1, area->bottom - 1);
   }
   if (left > right || top > bottom) return;
+  MarkWritten();
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(right - left + 1);
   unsigned char* first = Row(top) + 3 * left;
   for (int x = left; x <= right; ++x) PutColor(first + 3 * (x - left), fillColor);
@@ -330,6 +337,7 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
   const std::int64_t dt = std::max<std::int64_t>(top + y, 0);
   const std::int64_t db = std::min<std::int64_t>(bottom + y, pixels->height - 1);
   if (dr < dl || db < dt) return;
+  MarkWritten();
 
   const int count = static_cast<int>(dr - dl + 1);
   const int sx = static_cast<int>(dl - x);
@@ -376,7 +384,10 @@ void OBitmap::Draw(const OBitmap* source, int x, int y, const Rect* sourceArea) 
 
 unsigned char* OBitmap::GetBits() { return pixels->pixels; }
 
-void OBitmap::FreeMask() { pixels->mask.reset(); }
+void OBitmap::FreeMask() {
+  pixels->mask.reset();
+  MarkWritten();
+}
 
 unsigned char* OBitmap::MakeMask() {
   if (!pixels->pixels) return nullptr;
@@ -384,6 +395,7 @@ unsigned char* OBitmap::MakeMask() {
       static_cast<std::size_t>(pixels->width) * (static_cast<std::size_t>(pixels->height) + 1) + 1;
   pixels->mask.reset(new unsigned char[size]);
   std::memset(pixels->mask.get(), 0xFF, size);
+  MarkWritten();
   return pixels->mask.get();
 }
 
@@ -447,6 +459,7 @@ void OBitmap::TextOut(const char* text, int x, int y) {
   section.height = pixels->height + 1;
   savedObject->Draw(section, x, y, text, g_callFont, g_currentFont.textColor & kColorBits,
                     g_currentFont.backgroundColor & kColorBits);
+  MarkWritten();
   ReleaseFont();
   EndDC();
 }

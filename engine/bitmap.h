@@ -33,6 +33,10 @@ struct PixelRecord {
   std::int32_t height = 0;         // picture rows; the storage has one more
   std::uint32_t stride = 0;        // 3 * width rounded up to a multiple of 4
   std::unique_ptr<unsigned char[]> section;  // the pixel storage, or null
+  // Changes with every write through an OBitmap and is never repeated by a
+  // later record, so a screen tells pixels drawn anew, even into a record
+  // made again at the same address, from pixels it has already drawn.
+  std::uint64_t revision = 0;
 };
 
 // The style of all text output.
@@ -136,6 +140,7 @@ class OBitmap {
   // Sets the defaults of a new picture; used by the constructors.
   void Reset();
   void Release();
+  void MarkWritten();
   int BeginDC();
   void EndDC();
   void SelectFont();

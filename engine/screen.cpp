@@ -61,13 +61,14 @@ struct LayerState {
   const OBitmap* picture = nullptr;
   const unsigned char* storage = nullptr;
   const unsigned char* mask = nullptr;
+  std::uint64_t revision = 0;
   Rect rect;
   std::int32_t transparency = 0;
   std::int32_t colorKey = 0;
 
   bool operator==(const LayerState& other) const {
     return picture == other.picture && storage == other.storage && mask == other.mask &&
-           rect == other.rect && transparency == other.transparency &&
+           revision == other.revision && rect == other.rect && transparency == other.transparency &&
            colorKey == other.colorKey;
   }
 };
@@ -76,7 +77,7 @@ void CaptureLayers(const OClip& clip, std::vector<LayerState>& out) {
   out.clear();
   for (const OBitmap* layer : clip.layers) {
     if (!HasPixels(layer)) continue;
-    out.push_back({layer, layer->pixels->pixels, layer->pixels->mask.get(),
+    out.push_back({layer, layer->pixels->pixels, layer->pixels->mask.get(), layer->pixels->revision,
                    LayerRect(clip, *layer), layer->transparency, layer->colorKey});
   }
 }

@@ -103,6 +103,8 @@ void OWindow::Show() {
   platform.Present();
 }
 
+void OWindow::Present() { GetPlatform().Present(); }
+
 void OWindow::Close() {
   if (!GetPlatform().HasWindow()) return;
   HandleMessage(PlatformEvent{.type = EventType::Close});

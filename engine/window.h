@@ -74,6 +74,9 @@ class OWindow {
   int GetTickInterval() const;
   // Shows the window in its start-up show state and paints it.
   void Show();
+  // Puts what was blitted on the screen now; the loop does so after every
+  // event and frame, this is for drawing before the loop runs.
+  void Present();
   // As the system's close command: the window is destroyed and the quit event
   // posted, so Run ends at its next pass.
   void Close();

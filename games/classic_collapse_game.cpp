@@ -438,6 +438,9 @@ void CClassicCollapseGame::UpdateLevelCaption() {
   m_caption->z = kCaptionDepth;
   m_caption->moves = false;
   m_caption->visible = true;
+  const Rect area{kCaptionX, kCaptionY, kCaptionX + m_caption->width,
+                  kCaptionY + m_caption->height};
+  OEngine::MergeRect(m_engine->dirtyList, area);
 }
 
 // ---- Pointer and clicks ----

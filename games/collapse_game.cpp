@@ -150,6 +150,8 @@ void CCollapseGame::NewLevel() {
   m_timeBuildLine = g_global.m_timeBuildLine;
   m_timeFragStep = PieceTime(m_timeBuildLine, static_cast<int>(width));
   m_timePassed = 0;
+  // A restart deals a new board under the pointer: no cluster is hovered yet.
+  ShowScoreHint(m_scoreHint, 0);
   m_engine->RedrawAll();
 }
 
@@ -242,7 +244,11 @@ int CCollapseGame::Hover(int cell) {
   if (m_gameOver) return 0;
   const int size = CGameField::Hover(cell);
   const auto index = static_cast<std::uint32_t>(cell);
-  if (cell < 0 || index >= m_map.m_count || !m_map.At(index)) return size;
+  if (cell < 0 || index >= m_map.m_count || !m_map.At(index)) {
+    // An empty cell or one off the board scores nothing.
+    if (!m_map.m_selectionShown) ShowScoreHint(m_scoreHint, 0);
+    return size;
+  }
   CPiece* piece = m_map.At(index);
   if (!piece->IsBonus()) {
     if (m_bonusHighlight) {

@@ -314,5 +314,7 @@ bool CTurnGame::LoadState(OConfig& state) {
   m_compScoreDisplay->SetValue(m_compScores, false);
   if (!m_turnText) MakeTurnText(true);
   if (m_turnText) m_engine->SetClipVisible(m_turnText, true);
+  // A restored game shows its panel as a new game does.
+  g_global.ShowDuelPanel();
   return true;
 }

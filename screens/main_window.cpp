@@ -20,6 +20,16 @@ AExitWnd* g_exitWnd = nullptr;
 ARestartWnd* g_restartWnd = nullptr;
 AClearTop10Wnd* g_clearTop10Wnd = nullptr;
 
+namespace {
+
+// The game screen's window drag ends once a dialog takes the input: the
+// release may reach the dialog, never the game screen.
+void EndDragUnderDialog() {
+  if (g_gameScreen != nullptr && g_currentScreen != g_gameScreen) g_gameScreen->dragging = false;
+}
+
+}  // namespace
+
 void OMainWindow::OnTick(int elapsed) {
   if (g_currentScreen != nullptr) g_currentScreen->Tick(elapsed);
 }
@@ -44,6 +54,7 @@ void OMainWindow::OnRButtonDown(int x, int y) {
 }
 
 void OMainWindow::OnLButtonUp(int x, int y) {
+  EndDragUnderDialog();
   if (g_currentScreen != nullptr) g_currentScreen->OnLButtonUp(x, y);
 }
 
@@ -68,6 +79,7 @@ namespace {
 
 void ShowDialog(OEngine* dialog) {
   if (dialog != nullptr) dialog->Show(&g_currentScreen);
+  EndDragUnderDialog();
 }
 
 }  // namespace

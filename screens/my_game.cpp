@@ -382,6 +382,8 @@ void AMyGame::ApplyOptions() {
   if (levelAtLastClick != level) {
     currentGame->Clear();
     gameKind = IndexOf(currentGame);
+    // The Fighter's rows run at the pace of the new level.
+    if (gameKind == kGameFighter) ReadFighterRowTimes();
     if (currentGame != &chaserGame) NewBoard(*currentGame);
     levelChangePending = true;
   }

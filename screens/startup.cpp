@@ -40,6 +40,8 @@ void ShowIntro(OWindow& window) {
   g_currentScreen = nullptr;
   g_introScreen->drawMode = DrawDirty;
   g_introScreen->Show(&g_currentScreen);
+  // Seen at once: the rest is loaded before the loop presents anything.
+  window.Present();
 }
 
 template <typename T>

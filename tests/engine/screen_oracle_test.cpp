@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "engine/clip.h"
+#include "engine/clip_text.h"
 #include "engine/screen.h"
 #include "engine/window.h"
 #include "tests/engine/screen_fixtures.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fake_text_renderer.h"
 
 namespace {
 
@@ -337,6 +339,37 @@ TEST_F(ScreenOracleTest, ClipsThatChangeWhileTheScreenIsCovered) {
   EXPECT_TRUE(dirty.screen->skipNextRedraw);
   full.screen->skipNextRedraw = true;
   Play(5, [](World& w, int) { w.clips[0]->x -= 3; });
+}
+
+TEST_F(ScreenOracleTest, PicturesDrawnAgainInPlace) {
+  FakeTextRenderer renderer(6, 10);
+  ScopedTextRenderer scoped(&renderer);
+  const FontRecord font{0xFFE908, 0xA4A4FC, 0, 9, "Arial"};
+  Both([&](World& w) {
+    w.Add(FramesClip({{120, 80, 0x3366CC}}, 10, 10, 10));
+    w.Add(FramesClip({{30, 20, 0xFF0000}}, 140, 100, 0));
+    auto caption = std::make_unique<AClipText>(&font, 20, 30, 100, 20, "");
+    caption->Clear();
+    caption->SetText("Level 1 ", kAlignLeft, 0);
+    w.Add(std::move(caption));
+    w.screen->SortByDepth();
+  });
+  Start();
+  Play(8, [](World& w, int t) {
+    // Re-rendered as a game's caption is: cleared, then a picture of the
+    // same size made and drawn afresh.
+    auto& caption = static_cast<AClipText&>(*w.clips[2]);
+    if (t == 2 || t == 4) {
+      caption.Clear();
+      caption.SetText(t == 2 ? "Level 12 " : "Lvl 3 ", kAlignLeft, 0);
+    }
+    // The same picture filled anew: nothing about the clip but its pixels.
+    if (t == 6) {
+      OBitmap& picture = *w.clips[1]->frames[0];
+      picture.fillColor = 0x00FF00;
+      picture.Fill();
+    }
+  });
 }
 
 // Random scenes: many clips, every kind of change, many seeds.

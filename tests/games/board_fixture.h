@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/bitmap.h"
@@ -98,6 +99,26 @@ class BoardTest : public testing::Test {
       EXPECT_EQ(piece->m_clip->vx, 0);
       EXPECT_EQ(piece->m_clip->vy, 0);
       EXPECT_TRUE(OnScreen(piece->m_clip)) << "cell " << i;
+    }
+  }
+
+  // The next frame's dirty redraw leaves the back buffer as a whole redraw
+  // would paint it: nothing that changed was missed.
+  void ExpectDirtyRedrawComplete(const std::string& when) {
+    screen.Tick(0);
+    const OBitmap& buffer = *screen.backBuffer;
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(buffer.pixels->width);
+    std::vector<std::string> rows;
+    for (int y = 0; y < buffer.pixels->height; ++y)
+      rows.emplace_back(reinterpret_cast<const char*>(buffer.Row(y)), rowBytes);
+    screen.RedrawAll();
+    for (int y = 0; y < buffer.pixels->height; ++y) {
+      const std::string whole(reinterpret_cast<const char*>(buffer.Row(y)), rowBytes);
+      if (whole == rows[y]) continue;
+      std::size_t x = 0;
+      while (whole[x] == rows[y][x]) ++x;
+      ADD_FAILURE() << when << ": the dirty redraw missed pixel (" << x / 3 << ", " << y << ")";
+      return;
     }
   }
 

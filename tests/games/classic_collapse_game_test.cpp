@@ -710,6 +710,9 @@ TEST_F(ChaserTest, WholeLevelFromDealToFillAndLevelEnd) {
   // Three pushes on two start rows: five full rows, three empty ones.
   EXPECT_EQ(chaser.GetPieceCount(), 50);
   EXPECT_EQ(chaser.m_currentLevel, 1);
+  Frame(chaser);
+  EXPECT_EQ(chaser.m_captionText, "Level 2 ") << "the caption names the next level at once";
+  ExpectDirtyRedrawComplete("the caption of the next level");
   EXPECT_EQ(Shown(*chaser.m_rowsLeftDisplay), 0);
   EXPECT_EQ(chaser.m_rowLength, 10);
   EXPECT_EQ(NextRowText(), "..........");

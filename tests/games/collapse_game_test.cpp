@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -808,6 +809,27 @@ TEST_F(FighterTest, ScoreHintShowsWhatTheHoveredClusterWouldScore) {
   EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 9);
   fighter.Click(0);
   EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 0);
+}
+
+TEST_F(FighterTest, ScoreHintFallsToZeroOnAnEmptyCellOffTheBoardAndAfterANewLevel) {
+  const struct {
+    const char* name;
+    std::function<void(TestFighter&)> leave;
+  } cases[] = {
+      {"an empty cell", [](TestFighter& game) { game.Hover(2); }},
+      {"off the board", [](TestFighter& game) { game.Hover(-1); }},
+      {"past the last cell", [](TestFighter& game) { game.Hover(10); }},
+      {"a new level", [](TestFighter& game) { game.NewLevel(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lay({"00.11", "00451"});
+    fighter.m_bonusFragments = 5;
+    ASSERT_EQ(fighter.Hover(0), 4);
+    ASSERT_EQ(ShownValue(*fighter.m_scoreHint), 16);
+    c.leave(fighter);
+    EXPECT_EQ(ShownValue(*fighter.m_scoreHint), 0);
+  }
 }
 
 TEST_F(FighterTest, WholeBoardExplosionTakesTheNextRowTwiceAsFast) {

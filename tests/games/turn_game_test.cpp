@@ -223,6 +223,7 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   Frame(duel);
   EXPECT_EQ(duel.m_turnMessage, "Computer's turn, 2 - 2 squares ");
   EXPECT_EQ(DrawnTurnWords(), "Computer's turn, 2 - 2 squares");
+  ExpectDirtyRedrawComplete("the computer's turn");
 
   RunFrames(kFramesToDecision);
   ASSERT_EQ(duel.moves.size(), 2u);
@@ -232,6 +233,7 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   EXPECT_EQ(duel.m_whoseTurn, kPlayerTurn);
   Frame(duel);
   EXPECT_EQ(duel.m_turnMessage, "Your turn, 2 - 3 squares ");
+  ExpectDirtyRedrawComplete("the player's turn again");
 }
 
 TEST_F(DuelTest, ComputerDecidesOnceMoreThanASecondOfGameTimeHasGathered) {

@@ -92,6 +92,31 @@ TEST_F(GameScreenTest, APressOnTheTopStripDragsTheWindowAndItsReleaseIsNoBoardCl
   EXPECT_FALSE(Game().currentGame->m_map.m_exploding);
 }
 
+TEST_F(GameScreenTest, ADragThatADialogInterruptsEndsAndTheWindowStaysPut) {
+  Start();
+  // Released over the dialog, or the dialog closed before the release.
+  for (const bool closedFirst : {false, true}) {
+    SCOPED_TRACE(closedFirst ? "closed before the release" : "released over the dialog");
+    Press(20, 5);
+    ASSERT_TRUE(Game().dragging);
+    Key(kKeyF1);
+    ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_gameOverWnd));
+    EXPECT_FALSE(Game().dragging) << "the dialog has taken the input";
+    if (closedFirst) Key(kKeyEscape);
+    Release(200, 200);
+    if (!closedFirst) Key(kKeyEscape);
+    g_newGameNeeded = false;
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
+    const int x = window.windowX, y = window.windowY;
+    platform.cursorX = 400;
+    platform.cursorY = 300;
+    Ticks(3);
+    EXPECT_FALSE(Game().dragging);
+    EXPECT_EQ(window.windowX, x);
+    EXPECT_EQ(window.windowY, y);
+  }
+}
+
 TEST_F(GameScreenTest, TheDragStripEndsAtRow10AndColumn600) {
   Start();
   const struct {

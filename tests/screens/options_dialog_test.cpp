@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/clip.h"
 #include "engine/controls.h"
 #include "screens/confirm_dialogs.h"
@@ -131,6 +133,29 @@ TEST_F(OptionsTest, ALevelChangeAnsweredYesClosesBothAndLeavesTheGameScreenCurre
   Tick();
   Key(kKeyEscape);
   EXPECT_EQ(g_currentScreen, g_gameScreen);
+}
+
+TEST_F(OptionsTest, AFighterRestartedAtAnotherLevelBuildsItsRowsAtThatLevelsPace) {
+  // Row build times of the shipped resource file, easy to hard.
+  const int rowTimes[] = {16000, 12000, 9000};
+  Key(kKeyEscape);
+  ClickOn(Game(), Game().kindBoxes[kGameFighter]);
+  Tick();
+  ASSERT_EQ(Game().currentGame, &Game().fighterGame);
+  for (const int level : {2, 0, 1}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ClickOn(Game(), Game().optionsButton);
+    ASSERT_EQ(g_currentScreen, g_optionsWnd);
+    ClickOn(Dialog(), Dialog().levelGroup->boxes[level]);
+    Key(kKeyEnter);
+    ASSERT_EQ(g_currentScreen, g_restartWnd);
+    Key(kKeyEnter);
+    Tick();
+    ASSERT_EQ(Game().level, level);
+    ASSERT_EQ(Game().currentGame, &Game().fighterGame);
+    EXPECT_EQ(g_global.m_timeBuildLine, rowTimes[level]);
+    EXPECT_EQ(Game().fighterGame.m_timeBuildLine, rowTimes[level]);
+  }
 }
 
 TEST_F(OptionsTest, ALevelChangeAnsweredNoKeepsTheDialogAtTheOpeningLevel) {

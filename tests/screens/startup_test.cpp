@@ -1,6 +1,10 @@
 // Start-up and shut-down of the whole program on the fake platform.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
 #include "screens/confirm_dialogs.h"
 #include "screens/game_over_dialog.h"
 #include "screens/help_dialog.h"
@@ -27,6 +31,37 @@ TEST_F(StartupTest, TheSplashStandsInTheMiddleOfAnyDesktop) {
         << c.desktopWidth;
     Stop();
   }
+}
+
+using SplashDeathTest = ProgramTest;
+
+FakePlatform* s_splashPlatform = nullptr;
+
+// In the dying child: what the window showed when the program ended with
+// its message goes to standard error.
+void CreateReportingTheSplash(OMainWindow& window, FakePlatform& platform) {
+  s_splashPlatform = &platform;
+  std::atexit([] {
+    const FakePlatform& shown = *s_splashPlatform;
+    const bool splash = shown.framesShown > 0 && shown.ScreenPixel(200, 200) != 0;
+    for (const auto& box : shown.messageBoxes) {
+      std::fprintf(stderr, "splash %s: %s\n", splash ? "shown" : "black", box.text.c_str());
+    }
+  });
+  window.noCaption = true;
+  window.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight, kShowNormal);
+}
+
+TEST_F(SplashDeathTest, TheSplashIsOnTheScreenWhenAMissingButtonEndsTheLoading) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path data = saveHome / "data";
+  std::filesystem::create_directories(data);
+  std::filesystem::copy(std::filesystem::current_path(), data,
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::remove(data / "clp" / "but7.clp");
+  std::filesystem::current_path(data);
+  EXPECT_EXIT(CreateReportingTheSplash(window, platform), testing::ExitedWithCode(255),
+              "splash shown: Error: file clp/but7\\.clp not found!");
 }
 
 TEST_F(StartupTest, EveryScreenIsMadeWithItsPlaceAndColour) {

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Chaser's level caption follows the level: on a data folder whose easy
+# first level ends after one pushed row and whose second level is a bonus
+# round, a Chaser is dealt; when the first level ends the caption beside the
+# board changes from "Level 1" to "Level 2" while the fill and the bonus round
+# run, long before the round is over.
+#   chaser_caption_e2e.sh <plinkora> <data kit> <data sources> <output folder>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+
+program=$1 datakit=$2 sources=$3
+e2e_init "$4"
+source "$(dirname "$0")/player.sh"
+export XDG_DATA_HOME="$E2E_OUT/data-home"
+rm -rf "$XDG_DATA_HOME"
+
+readonly CHASER_BOX="700 474" CHASER_LAMP="646 474" LAMP_ON=FF5A3A
+readonly CAPTION="630 315 170 25"
+readonly BONUS_ROUND_MS=60000
+readonly CAPTION_DEADLINE=30  # seconds; the level ends about 4 s after the deal
+
+# The shipped tuning with a short first level and a bonus round after it.
+short=$E2E_OUT/short-data
+rm -rf "$short" "$short-game"
+mkdir -p "$short"
+awk -v round="$BONUS_ROUND_MS" '
+  / = \{$/ { path = path "/" $1 }
+  path ~ /^\/CClassicCollapseGame\/easy\/level0$/ {
+    sub(/rowCount = [0-9]+/, "rowCount = 1")
+    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = 4000")
+    sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 3000")
+  }
+  path ~ /^\/CClassicCollapseGame\/easy\/level1$/ {
+    if ($1 ~ /^(rowBegin|rowCount|bonusesCount)$/) sub(/[0-9]+$/, "0")
+    sub(/timeOnLevel = [0-9]+/, "timeOnLevel = " round)
+  }
+  { print }
+  /^[[:space:]]*\}$/ { sub(/\/[^\/]*$/, "", path) }
+' "$sources/plnkgame.cfg.txt" > "$short/plnkgame.cfg.txt"
+grep -q "timeOnLevel = $BONUS_ROUND_MS" "$short/plnkgame.cfg.txt" \
+  || e2e_fail "the short tuning has no bonus round"
+"$datakit" "$short" "$short-game" > "$E2E_OUT/datakit.log" 2>&1 \
+  || e2e_fail "the data kit could not make the short data (see datakit.log)"
+export PLINKORA_DATA=$short-game
+
+e2e_start_display 1024 768
+e2e_start_window_manager
+start_program
+e2e_click 200 200  # ends the intro
+wait_window_size 800 600 20
+
+e2e_click ${CHASER_BOX}
+settle 0.1
+e2e_wait_pixel level1 ${CHASER_LAMP} "$LAMP_ON"
+level1=$(crop level1 ${CAPTION})
+
+# Until the caption's pixels change, or the deadline.
+start=$SECONDS
+while :; do
+  e2e_screenshot level2
+  level2=$(crop level2 ${CAPTION})
+  [ "$(pixels_differing "$level1" "$level2")" != "0" ] && break
+  [ $((SECONDS - start)) -lt "$CAPTION_DEADLINE" ] \
+    || e2e_fail "the caption still shows the first level after ${CAPTION_DEADLINE}s (level2.png)"
+  sleep 0.3
+done
+echo "the caption changed $((SECONDS - start))s after the Chaser was dealt"
+exit_program
+echo "chaser caption e2e: passed"
