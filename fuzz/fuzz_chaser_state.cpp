@@ -1,7 +1,8 @@
 // A saved Chaser game from outside bytes: the configuration text is parsed and
 // handed to the Chaser's LoadState, which must refuse what it cannot restore or
 // leave a game that plays on: a next row within the board's width, pieces of
-// colours the game knows, and frames that run without fault. It runs in the
+// colours the game knows, a score that never wraps negative, and frames with
+// clicks (the bonus game's too) that run without fault. It runs in the
 // data folder (PLINKORA_DATA, else the build's game folder beside the fuzz
 // programs), whose level table and digit pictures the game reads.
 
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CClassicCollapseGame& game = fuzzed->game;
   if (fuzzed->Load(data, size)) {
     RequireSound(game);
-    fuzzed->Play(kFramesPlayed);
+    fuzzed->Play(kFramesPlayed, true);
     RequireSound(game);
     fuzzed->Save();
   }

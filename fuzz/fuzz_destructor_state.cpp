@@ -1,10 +1,10 @@
 // A saved Destructor game from outside bytes: the configuration text is parsed
 // and handed to the Destructor's LoadState, which must refuse what it cannot
 // restore or leave a game that plays on: a move count the board can have,
-// pieces of the normal colours, a score that a board-cleared bonus never turns
-// negative, and frames that run without fault. It runs in the data folder
-// (PLINKORA_DATA, else the build's game folder beside the fuzz programs), whose
-// digit pictures the score hint and the popups use.
+// pieces of the normal colours, a score that clicks and the board-cleared bonus
+// only raise and never wrap, and frames with clicks that run without fault. It
+// runs in the data folder (PLINKORA_DATA, else the build's game folder beside
+// the fuzz programs), whose digit pictures the score hint and the popups use.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fuzzed->Load(data, size)) {
     RequireSound(game);
     const int loadedScore = g_global.m_score;
-    fuzzed->Play(kFramesPlayed);
+    fuzzed->Play(kFramesPlayed, true);
     RequireSound(game);
-    // Only the bonus can be paid without a click, and it is never negative.
+    // Clicks and the bonus only ever add.
     if (g_global.m_score < loadedScore) __builtin_trap();
     fuzzed->Save();
   }

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireSound(game);
     // The demo plays the player's side, so both sides decide.
     game.StartDemo();
-    fuzzed->Play(kFramesPlayed);
+    fuzzed->Play(kFramesPlayed, false);
     RequireSound(game);
     fuzzed->Save();
   }

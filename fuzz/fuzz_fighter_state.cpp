@@ -2,7 +2,8 @@
 // handed to the Fighter's LoadState, which must refuse what it cannot restore or
 // leave a game that plays on: a next row as wide as the board whose first
 // rowLength slots are filled, a piece time of at least 1 ms, pieces of colours
-// the game knows, and frames that run without fault. It runs in the data folder
+// the game knows, a score that clicks only raise and never wrap, and frames
+// with clicks that run without fault. It runs in the data folder
 // (PLINKORA_DATA, else the build's game folder beside the fuzz programs), whose
 // resource file and digit pictures the game reads.
 
@@ -42,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CCollapseGame& game = fuzzed->game;
   if (fuzzed->Load(data, size)) {
     RequireSound(game);
-    fuzzed->Play(kFramesPlayed);
+    const int loadedScore = g_global.m_score;
+    fuzzed->Play(kFramesPlayed, true);
     RequireSound(game);
+    // Clicks only ever add: a score below the restored one has wrapped.
+    if (g_global.m_score < loadedScore) __builtin_trap();
     fuzzed->Save();
   }
   game.Clear();

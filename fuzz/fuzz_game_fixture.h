@@ -27,6 +27,8 @@
 
 inline constexpr int kFuzzFrame = 30;
 inline constexpr int kFuzzPicturePixels = 8;
+// Prime, so the clicks of a game spread over the board.
+inline constexpr int kFuzzClickStride = 37;
 
 // A picture clip: the colour in its first frame, white in the others, so a
 // bonus picture zoomed from a pair of frames (on black, on white) gets a mask.
@@ -73,11 +75,17 @@ struct FuzzedGame {
     return game.LoadState(state);
   }
 
-  // Frames as the game screen runs them, until the game is over.
-  void Play(int frames) {
+  // Frames as the game screen runs them, until the game is over; when asked, a
+  // click before each on a cell that strides through the board, as a player
+  // makes them. The running score is looked at after every frame: a restored
+  // score near the largest int that wrapped as it grew would show negative.
+  void Play(int frames, bool clicking) {
     for (int frame = 0; frame < frames && !game.m_gameOver; ++frame) {
+      const auto cells = static_cast<int>(game.m_map.m_count);
+      if (clicking && cells > 0) game.Click(frame * kFuzzClickStride % cells);
       screen.Tick(kFuzzFrame);
       game.Update(kFuzzFrame);
+      if (g_global.m_score < 0) __builtin_trap();
     }
   }
 

@@ -7,6 +7,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "games/global.h"
+#include "games/score_hint.h"
 
 int CBetweenLevelsGame::s_phaseTime = 0;
 int CBetweenLevelsGame::s_demoTime = 0;
@@ -280,7 +281,7 @@ void CBetweenLevelsGame::Update(int milliseconds) {
       s_phaseTime = 0;
       m_outroClip->visible = false;
       m_gameOver = true;
-      g_global.m_score += m_savedScore;
+      AddPoints(m_savedScore);
       m_timerDisplay.reset();
     }
     CGameField::Update(milliseconds);
@@ -313,7 +314,7 @@ void CBetweenLevelsGame::PlayStep(int milliseconds) {
 void CBetweenLevelsGame::StartOutro() {
   m_outroRunning = true;
   if (m_timeLeft > 0 && GetPieceCount() == 0) {
-    g_global.m_score *= 2;
+    AddPoints(g_global.m_score);
     ShowBonus(static_cast<int>(m_map.m_count / 2), g_global.m_score);
   } else {
     m_outroClip->visible = true;
@@ -386,7 +387,7 @@ void CBetweenLevelsGame::Click(int cell) {
     points = size * size;
     ShowBonus(cell, points);
   }
-  g_global.m_score += points;
+  AddPoints(points);
   CGameField::Click(cell);
 }
 

@@ -12,6 +12,7 @@
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "games/global.h"
+#include "games/score_hint.h"
 
 int CClassicCollapseGame::s_demoTime = 0;
 int CClassicCollapseGame::s_nextRowAlpha = 0;
@@ -507,14 +508,14 @@ void CClassicCollapseGame::Click(int cell) {
     ShowBonus(cell, points);
   }
   CGameField::Click(cell);
-  g_global.m_score += points;
+  AddPoints(points);
 }
 
 void CClassicCollapseGame::ClickBomb(std::uint32_t cell) {
   const int color = m_map.At(cell)->m_color;
   if (color != kAreaBomb && color != kNeighbourBomb && BombTargetColor(color) < 0) return;
   if (color == kAreaBomb) g_global.PlayGameSound(kSoundAreaBonus, false);
-  g_global.m_score += MarkBombTargets(m_map, cell);
+  AddPoints(MarkBombTargets(m_map, cell));
   if (color == kNeighbourBomb) {
     RemovePiece(m_engine, m_map.m_cells[cell]);
     g_global.PlayGameSound(kSoundAreaBonus, false);
@@ -669,12 +670,12 @@ bool CClassicCollapseGame::RowIsFiller(int row) const {
 
 void CClassicCollapseGame::FillEmptyCell(std::uint32_t cell) {
   PlaceNewPiece(kFillerColor, cell);
-  g_global.m_score += kPointsPerPiece;
+  AddPoints(kPointsPerPiece);
   const auto width = m_map.m_width;
   if (cell == 0 || cell % width != 0 || !RowIsFiller(static_cast<int>(cell / width) - 1)) return;
   const int bonus = m_currentLevel * kRowBonusPerLevel;
   ShowBonus(static_cast<int>(cell - 1), bonus);
-  g_global.m_score += bonus;
+  AddPoints(bonus);
 }
 
 void CClassicCollapseGame::UpdateEndLevelEffect(int milliseconds) {
@@ -748,8 +749,21 @@ bool CClassicCollapseGame::CheckOwnState(OConfig& state, const ChaserSettings& s
   if (state.GetInt("isEndLevelEffect", 0) != 0) return true;
   const int rowCount = state.GetInt("rowCount", kMissingValue);
   const int rowAdded = state.GetInt("rowAdded", kMissingValue);
-  return state.GetInt("timeFragStep", kMissingValue) >= 1 && rowCount >= 1 && rowAdded >= 0 &&
-         rowAdded < rowCount && state.GetInt("timePassed", kMissingValue) >= 0;
+  if (rowCount < 1 || rowAdded < 0 || rowAdded >= rowCount) return false;
+  return RowTimingFitsLevel(state, settings.levels[level], columns) &&
+         state.GetInt("timePassed", kMissingValue) >= 0;
+}
+
+bool CClassicCollapseGame::RowTimingFitsLevel(OConfig& state, const LevelInfo& level,
+                                              int columns) {
+  // The level's step is fixed by its table entry, and each push moves the row
+  // time one step from the start time toward the end time, never past it.
+  const int step = (level.timeRowBegin - level.timeRowEnd) / level.rowCount;
+  const int rowTime = state.GetInt("timeBuildLine", kMissingValue);
+  const auto [fastest, slowest] = std::minmax(level.timeRowBegin, level.timeRowEnd);
+  return state.GetInt("timeStep", kMissingValue) == step && rowTime >= fastest &&
+         rowTime <= slowest &&
+         state.GetInt("timeFragStep", kMissingValue) == PieceTime(rowTime, columns);
 }
 
 bool CClassicCollapseGame::LoadState(OConfig& state) {
@@ -783,7 +797,10 @@ bool CClassicCollapseGame::LoadState(OConfig& state) {
   ShowRowsLeft(true);
   m_timeBuildLine = state.GetInt("timeBuildLine", kMissingValue);
   m_timeFragStep = std::max(1, state.GetInt("timeFragStep", kMissingValue));
-  m_timePassed = state.GetInt("timePassed", kMissingValue);
+  // A level end starts the next level with a clock of its own.
+  m_timePassed = m_levelEndPending ? 0
+                                   : std::min(state.GetInt("timePassed", kMissingValue),
+                                              PushDueTime(m_timeFragStep, Columns()));
   RestoreNextRow(state);
   SetRowsLeft(m_rowCount - m_rowAdded);
   return true;

@@ -139,6 +139,9 @@ class CClassicCollapseGame : public CGameField {
   void FillEmptyCell(std::uint32_t cell);
   bool RowIsFiller(int row) const;
   bool CheckOwnState(OConfig& state, const ChaserSettings& settings) const;
+  // The saved row time, its step and the piece time are what the running
+  // level's table entry gives.
+  static bool RowTimingFitsLevel(OConfig& state, const LevelInfo& level, int columns);
   void RestoreNextRow(OConfig& state);
   bool RestoreBonusLevel(OConfig& state);
   void ResetLevelFlags();

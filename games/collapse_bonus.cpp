@@ -1,6 +1,7 @@
 #include "games/collapse_bonus.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/random.h"
@@ -123,6 +124,15 @@ int RowTimeAfterPush(int rowTime, int startTime, int step, int& springBacks) {
     if (next < shortest) next = startTime;
   }
   return static_cast<int>(next);
+}
+
+int LongestRowTime(int startTime, int step) {
+  return step >= 0 ? startTime : std::numeric_limits<int>::max();
+}
+
+int PushDueTime(int pieceTime, int columns) {
+  const long long due = (static_cast<long long>(columns) + 1) * pieceTime;
+  return static_cast<int>(std::min<long long>(due, std::numeric_limits<int>::max()));
 }
 
 bool ClusterEarnsBonus(int size, int bonusFragments) { return size >= bonusFragments; }

@@ -1,5 +1,6 @@
 #include "games/collapse_game.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,18 @@ bool IsKnownColor(int color) {
   return (color >= 0 && color < kColorCount) || IsFighterBonus(color);
 }
 
+std::string RowTimingKey(int level, const char* word) {
+  return std::string("CollapseGame.") + kLevelWords[level] + "." + word;
+}
+
+int StartRowTime(OConfig& resources, int level) {
+  return resources.GetInt(RowTimingKey(level, "timeBuildLine"), kDefaultTimeBuildLine);
+}
+
+int RowTimeStep(OConfig& resources, int level) {
+  return resources.GetInt(RowTimingKey(level, "timeBuildLineStep"), kDefaultTimeBuildLineStep);
+}
+
 }  // namespace
 
 CCollapseGame::CCollapseGame() {
@@ -66,10 +79,8 @@ CCollapseGame::~CCollapseGame() {
 
 void CCollapseGame::ReadRowTimings(OConfig& resources, int level) {
   if (level < 0 || level >= kDifficultyCount) return;
-  const std::string prefix = std::string("CollapseGame.") + kLevelWords[level] + ".";
-  g_global.m_timeBuildLine = resources.GetInt(prefix + "timeBuildLine", kDefaultTimeBuildLine);
-  g_global.m_timeBuildLineStep =
-      resources.GetInt(prefix + "timeBuildLineStep", kDefaultTimeBuildLineStep);
+  g_global.m_timeBuildLine = StartRowTime(resources, level);
+  g_global.m_timeBuildLineStep = RowTimeStep(resources, level);
 }
 
 void CCollapseGame::ReadBonusChance(OConfig& resources) {
@@ -466,7 +477,7 @@ void CCollapseGame::SaveState(OConfig& state) {
   }
 }
 
-bool CCollapseGame::CheckOwnState(OConfig& state) const {
+bool CCollapseGame::CheckOwnState(OConfig& state, OConfig& resources) const {
   if (!CheckState(state, kFighterBonusEnd)) return false;
   const int rowTime = state.GetInt("timeBuildLine", kMissingValue);
   const int pieceTime = state.GetInt("timeFragStep", kMissingValue);
@@ -474,6 +485,11 @@ bool CCollapseGame::CheckOwnState(OConfig& state) const {
   const int length = state.GetInt("rowLength", kMissingValue);
   const int columns = state.GetInt("width", kMissingValue);
   if (rowTime < 0 || pieceTime < 1 || passed < 0 || length < 0 || length > columns) return false;
+  // No row of this skill level is slower than its start time, so neither is
+  // its piece time; that also bounds the push time the restored clock is cut to.
+  const int level = CurrentLevel();
+  const int longest = LongestRowTime(StartRowTime(resources, level), RowTimeStep(resources, level));
+  if (pieceTime > PieceTime(longest, columns)) return false;
   for (int slot = 0; slot < length; ++slot)
     if (!IsKnownColor(state.GetInt(SlotKey(static_cast<std::uint32_t>(slot)), kNoColor)))
       return false;
@@ -491,11 +507,14 @@ void CCollapseGame::OnRestoringBoard(OConfig& /*state*/) {
 std::unique_ptr<CPiece> CCollapseGame::MakeStatePiece(int color) { return MakePiece(color); }
 
 bool CCollapseGame::LoadState(OConfig& state) {
-  if (!HasScreen() || !CheckOwnState(state)) return false;
-  if (!CGameField::LoadState(state)) return false;
+  if (!HasScreen()) return false;
+  OConfig resources;
+  LoadResourceConfigOrExit(resources);
+  if (!CheckOwnState(state, resources) || !CGameField::LoadState(state)) return false;
   m_timeBuildLine = state.GetInt("timeBuildLine", kMissingValue);
   m_timeFragStep = state.GetInt("timeFragStep", kMissingValue);
-  m_timePassed = state.GetInt("timePassed", kMissingValue);
+  m_timePassed = std::min(state.GetInt("timePassed", kMissingValue),
+                          PushDueTime(m_timeFragStep, static_cast<int>(m_map.m_width)));
   const int length = state.GetInt("rowLength", kMissingValue);
   g_global.m_score = state.GetInt("scores", 0);
   for (int slot = 0; slot < length; ++slot) {
@@ -509,8 +528,6 @@ bool CCollapseGame::LoadState(OConfig& state) {
   m_nextRowExploding = false;
   m_bonusHighlight = false;
   // A game restored at start-up has had no new game to set these.
-  OConfig resources;
-  LoadResourceConfigOrExit(resources);
   ReadRowTimings(resources, CurrentLevel());
   ReadBonusChance(resources);
   m_engine->RedrawAll();

@@ -115,5 +115,5 @@ class CCollapseGame : public CGameField {
   void HighlightBonusReach(std::uint32_t cell);
   void TurnTheBoard(std::uint32_t cell);
   void Recolour(std::uint32_t cell);
-  bool CheckOwnState(OConfig& state) const;
+  bool CheckOwnState(OConfig& state, OConfig& resources) const;
 };

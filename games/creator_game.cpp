@@ -1,7 +1,5 @@
 #include "games/creator_game.h"
 
-#include <limits>
-
 #include "engine/clip_num.h"
 #include "games/global.h"
 #include "games/score_hint.h"
@@ -9,13 +7,7 @@
 CCollectorGame::CCollectorGame() = default;
 CCollectorGame::~CCollectorGame() = default;
 
-int CCollectorGame::ClusterScore(int pieces) {
-  // The largest boards hold clusters whose cube no int can hold.
-  constexpr long long kLargest = std::numeric_limits<int>::max();
-  const long long n = pieces;
-  const long long points = n * n * n / 3;
-  return static_cast<int>(points > kLargest ? kLargest : points);
-}
+int CCollectorGame::ClusterScore(int pieces) { return CubePoints(pieces); }
 
 bool CCollectorGame::NewGame(int columns, int rows) {
   CGameField::NewGame(columns, rows);

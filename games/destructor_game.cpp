@@ -120,12 +120,14 @@ void CRemoverGame::SaveState(OConfig& state) {
 }
 
 bool CRemoverGame::LoadState(OConfig& state) {
-  EnsureScoreHint(m_scoreHint, m_engine);
-  // A damaged move count would pay a bonus never earned.
+  // A damaged move count would pay a bonus never earned, and so would an empty
+  // board no move has cleared.
   const int steps = state.GetInt(kStepsKey, 0);
   const int size = state.GetInt(kSizeKey, kMissingSize);
   if (steps < 0 || (size >= 0 && steps > size)) return false;
+  if (steps == 0 && !StateHasPieces(state)) return false;
   if (!CGameField::LoadState(state)) return false;
+  EnsureScoreHint(m_scoreHint, m_engine);
   m_stepsCount = steps;
   // A restored game shows its panel as a new game does.
   g_global.HidePanels();

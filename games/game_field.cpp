@@ -1,5 +1,6 @@
 #include "games/game_field.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/bitmap.h"
@@ -21,6 +22,13 @@ constexpr int kDemoSmallCluster = 3;
 
 std::string CellKey(std::uint32_t cell, const char* field) {
   return std::to_string(cell) + "." + field;
+}
+
+// The saved score is 0 to the largest int. GetInt would cut a larger written
+// number down to that int, so the number as written is looked at too.
+bool ScoreInRange(OConfig& state) {
+  const double written = state.GetDouble("scores", 0);
+  return state.GetInt("scores", 0) >= 0 && written <= std::numeric_limits<int>::max();
 }
 
 const OBitmap* FirstFrame(const OClip* clip) { return clip ? clip->FirstPicture() : nullptr; }
@@ -456,6 +464,7 @@ bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
   const int height = state.GetInt("height", kMissingValue);
   if (!BoardFitsArea(width, height, m_boardWidth, m_boardHeight)) return false;
   if (static_cast<long long>(width) * height != size) return false;
+  if (!ScoreInRange(state)) return false;
   const bool exploding = state.GetInt("hasExplode", 0) != 0;
   for (int cell = 0; cell < size; ++cell) {
     const int color = state.GetInt(CellKey(cell, "color"), kNoColor);
@@ -467,6 +476,13 @@ bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
     if (!exploding && state.GetInt(CellKey(cell, "isExpolding"), 0) != 0) return false;
   }
   return true;
+}
+
+bool CGameField::StateHasPieces(OConfig& state) {
+  const int size = state.GetInt("size", kMissingValue);
+  for (int cell = 0; cell < size; ++cell)
+    if (state.GetInt(CellKey(cell, "color"), kNoColor) != kNoColor) return true;
+  return false;
 }
 
 int CGameField::GetStateBonusColorEnd() const { return kFirstBonusColor; }

@@ -152,8 +152,11 @@ class CGameField {
   void PlaceClip(OClip* clip, std::uint32_t cell) const;
   // True when the board keys of a state describe a board this game can show:
   // sizes that fit the board rectangle, a cell count of width x height, and
-  // colours that are -1, 0 to 5 or bonus kinds below bonusColorEnd.
+  // colours that are -1, 0 to 5 or bonus kinds below bonusColorEnd, and a
+  // score of 0 up to the largest int.
   bool CheckState(OConfig& state, int bonusColorEnd) const;
+  // True when a cell of the state's board holds a piece.
+  static bool StateHasPieces(OConfig& state);
   // One demo move by the shared rule: the largest cluster (bonus pieces first
   // when asked), ties to the cluster furthest down for clusters of 2 or 3. When
   // no cluster of 2 exists the whole board explodes if asked, else nothing.

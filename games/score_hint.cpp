@@ -19,8 +19,17 @@ void ShowScoreHint(const std::unique_ptr<AClipNum>& hint, int value) {
   if (hint) hint->SetValue(value, false);
 }
 
-void AddPoints(int points) {
+int CubePoints(int pieces) {
   constexpr long long kLargest = std::numeric_limits<int>::max();
-  const long long sum = static_cast<long long>(g_global.m_score) + points;
-  g_global.m_score = static_cast<int>(sum > kLargest ? kLargest : sum);
+  const long long n = pieces;
+  const long long points = n * n * n / 3;
+  return static_cast<int>(points > kLargest ? kLargest : points);
 }
+
+int CappedSum(int score, int points) {
+  constexpr long long kLargest = std::numeric_limits<int>::max();
+  const long long sum = static_cast<long long>(score) + points;
+  return static_cast<int>(sum > kLargest ? kLargest : sum);
+}
+
+void AddPoints(int points) { g_global.m_score = CappedSum(g_global.m_score, points); }

@@ -21,6 +21,12 @@ std::unique_ptr<AClipNum> MakeScoreHintDisplay(OEngine* screen);
 void EnsureScoreHint(std::unique_ptr<AClipNum>& hint, OEngine* screen);
 // Shows the value on the hint without animation, when the hint exists.
 void ShowScoreHint(const std::unique_ptr<AClipNum>& hint, int value);
-// Adds non-negative points to the running score, stopping at the largest
-// score there is: a restored score may come from a damaged file.
+// n x n x n / 3, what a cluster of n pieces brings in the Creator and the
+// Duel: in 64 bits and capped, as the largest boards hold clusters whose cube
+// no int can hold.
+int CubePoints(int pieces);
+// A score plus non-negative points, stopping at the largest score there is:
+// a restored score may come from a damaged file.
+int CappedSum(int score, int points);
+// Adds non-negative points to the running score through CappedSum.
 void AddPoints(int points);

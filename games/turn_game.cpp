@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include "engine/bitmap.h"
 #include "engine/clip_num.h"
@@ -45,15 +44,6 @@ constexpr TurnTextForm kRestoredForm{50.0, 50.0, -5.0, 9, kFontBold};
 
 constexpr char kComputerTurnText[] = "Computer's turn, %d - %d squares ";
 constexpr char kPlayerTurnText[] = "Your turn, %d - %d squares ";
-
-int ClusterPoints(int n) { return n * n * n / 3; }
-
-// Scores stop at the largest int: a restored score may come from a damaged file.
-int CappedSum(int a, int b) {
-  constexpr long long kLargest = std::numeric_limits<int>::max();
-  const long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>(sum > kLargest ? kLargest : sum);
-}
 
 void StopClip(OClip* clip) { clip->vx = clip->vy = clip->vz = 0; }
 
@@ -133,7 +123,7 @@ void CTurnGame::Click(int cell) {
   // empty cell or while the board moves.
   const int n = CGameField::Hover(cell);
   if (n < m_curentSeries || n > m_series) return;
-  const int points = ClusterPoints(n);
+  const int points = CubePoints(n);
   if (m_whoseTurn != kPlayerTurn) {
     m_compScores = CappedSum(m_compScores, points);
     if (m_compScoreDisplay) m_compScoreDisplay->SetValue(m_compScores, false);
@@ -285,13 +275,13 @@ namespace {
 // The Duel's own keys describe a game that can be reached: the range starts at
 // 2 and is no wider than the board, the lower bound passes the upper by one at
 // most (right after a move of the largest size), a known side is on turn and
-// neither score is negative.
+// the computer's score is not negative (the board check takes the player's).
 bool DuelKeysUsable(OConfig& state, int series, int current, int whoseTurn, int compScores) {
   const int cells = state.GetInt("size", kMissingValue);
   if (series < kFirstSeries || series > std::max(cells, kFirstSeries)) return false;
   if (current < kFirstSeries || current > series + 1) return false;
   if (whoseTurn != kPlayerTurn && whoseTurn != kComputerTurn) return false;
-  return compScores >= 0 && state.GetInt("scores", 0) >= 0;
+  return compScores >= 0;
 }
 
 }  // namespace

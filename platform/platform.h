@@ -115,7 +115,8 @@ class Platform {
   // The text also goes to standard error, and there alone when no display.
   virtual void MessageBox(const char* text, const char* caption) = 0;
   // Opens an http or https address (IsWebAddress) in the user's browser,
-  // without a shell. false when refused or when no browser could be started.
+  // without a shell. false when refused or when no browser could be started;
+  // then a line on standard error names the launcher that could not run.
   virtual bool OpenUrl(const char* url) = 0;
 };
 

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr char kBrowserLauncher[] = "xdg-open";
+constexpr char kBrowserLauncherPackage[] = "the xdg-utils package";
 
 // Video drivers that draw nowhere a person could see.
 bool IsHeadlessDriver(const char* name) {
@@ -38,16 +39,18 @@ void SetDrawColor(SDL_Renderer* renderer, int color) {
 }
 
 // Starts the browser in a grandchild, so no child is left for us to reap, and
-// reports whether the launcher could be executed: the grandchild writes its
-// exec error into a close-on-exec pipe, which otherwise just closes.
-bool StartDetached(const char* program, const char* argument) {
+// reports why the launcher could not be executed, 0 when it was: the
+// grandchild writes its exec error into a close-on-exec pipe, which otherwise
+// just closes.
+int StartDetached(const char* program, const char* argument) {
   int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
   const pid_t child = fork();
   if (child < 0) {
+    const int error = errno;
     close(pipeEnds[0]);
     close(pipeEnds[1]);
-    return false;
+    return error;
   }
   if (child == 0) {
     const pid_t grandchild = fork();
@@ -70,7 +73,8 @@ bool StartDetached(const char* program, const char* argument) {
   while ((got = read(pipeEnds[0], &error, sizeof error)) < 0 && errno == EINTR) {
   }
   close(pipeEnds[0]);
-  return got == 0;
+  if (got == 0) return 0;
+  return got == sizeof error && error != 0 ? error : EIO;
 }
 
 }  // namespace
@@ -452,5 +456,12 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
 }
 
 bool SdlPlatform::OpenUrl(const char* url) {
-  return IsWebAddress(url) && StartDetached(kBrowserLauncher, url);
+  if (!IsWebAddress(url)) return false;
+  const int error = StartDetached(kBrowserLauncher, url);
+  if (error == 0) return true;
+  // The button shows nothing of a failure, so the player learns of it here.
+  std::fprintf(stderr, "Cannot open %s: %s could not be started (%s); it comes with %s.\n", url,
+               kBrowserLauncher, std::strerror(error), kBrowserLauncherPackage);
+  std::fflush(stderr);
+  return false;
 }

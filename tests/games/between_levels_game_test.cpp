@@ -402,6 +402,32 @@ TEST_F(BonusGameTest, ClearingTheBoardDoublesItsPointsAfterTheOutro) {
   EXPECT_EQ(g_global.m_score, 148);
 }
 
+TEST_F(BonusGameTest, ScoresNearTheLargestStopThereThroughTheRoundTheDoublingAndTheSum) {
+  constexpr int kLargest = 2147483647;
+  const struct {
+    const char* what;
+    int before;  // the score the round starts from, as a restored Chaser may bring it
+    int round;   // the round's score just before its clearing click
+  } cases[] = {
+      {"a score from before near the largest", kLargest - 10, 0},
+      {"round points near the largest", 100, kLargest - 20},
+      {"round points that double past the largest", 100, kLargest / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_global.m_score = c.before;
+    ASSERT_TRUE(Start(4, 3));
+    PassIntro();
+    bonus.LayOnDeal({"1111", "1111", "1111"});
+    bonus.m_bonusSize = 13;
+    g_global.m_score = c.round;
+    bonus.Click(0);
+    EXPECT_GE(g_global.m_score, c.round);
+    ASSERT_GT(RunUntil([&] { return bonus.m_gameOver; }), 0);
+    EXPECT_EQ(g_global.m_score, kLargest);
+  }
+}
+
 struct EarlyEndCase {
   const char* name;
   BoardRows board;

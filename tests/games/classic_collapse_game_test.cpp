@@ -1091,6 +1091,11 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
       {"75.color", 7},        {"75.color", 15},     {"75.color", 17},
       {"75.color", 6},        {"n2.color", 9},      {"n2.color", 15},
       {"width", 11},          {"size", 81},         {"75.isExpolding", 1},
+      // The level's row times run from 1000 down to 400 in steps of 200, at
+      // 10 columns a piece time of a tenth.
+      {"scores", -1},         {"timeStep", 199},    {"timeStep", -200},
+      {"timeBuildLine", 1001}, {"timeBuildLine", 399}, {"timeFragStep", 99},
+      {"timeFragStep", 101},
   };
   for (const auto& [key, value] : changes) {
     OConfig bad = good;
@@ -1103,6 +1108,88 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
     OConfig bad = Without(good, key);
     EXPECT_FALSE(other.LoadState(bad)) << "without " << key;
     EXPECT_EQ(Saved(other).SaveToString(), running) << "without " << key;
+  }
+  // Read as a number a score past the largest int would be cut down to it.
+  for (const char* text : {"2147483648", "99999999999", "0x80000000"}) {
+    OConfig bad;
+    bad.LoadFromString(Without(good, "scores").SaveToString() + "scores=" + text + "\n");
+    EXPECT_FALSE(other.LoadState(bad)) << text;
+    EXPECT_EQ(Saved(other).SaveToString(), running) << text;
+  }
+}
+
+TEST_F(ChaserStateTest, StatesAtTheEdgesOfTheirRangesAreTakenAndTheRowClockCut) {
+  Start();
+  for (int frame = 0; frame < 25; ++frame) Frame(chaser);
+  const OConfig good = Saved(chaser);
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, int>> keys;
+    int score, rowTime, pieceTime, clock;
+  } cases[] = {
+      {"as saved", {}, 0, 1000, 100, 750},
+      {"the largest score", {{"scores", 2147483647}}, 2147483647, 1000, 100, 750},
+      {"the level's last row time", {{"timeBuildLine", 400}, {"timeFragStep", 40}}, 0, 400, 40,
+       440},
+      // A full row and one more piece time: 11 x 100 ms; longer waits are the same.
+      {"the largest clock", {{"timePassed", 2147483647}}, 0, 1000, 100, 1100},
+      {"a clock at the push", {{"timePassed", 1100}}, 0, 1000, 100, 1100},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OConfig state = good;
+    for (const auto& [key, value] : c.keys) state.SetInt(key, value);
+    ASSERT_TRUE(other.LoadState(state));
+    EXPECT_EQ(g_global.m_score, c.score);
+    EXPECT_EQ(other.m_timeBuildLine, c.rowTime);
+    EXPECT_EQ(other.m_timeFragStep, c.pieceTime);
+    EXPECT_EQ(other.m_timePassed, c.clock);
+  }
+  // With the clock at the push the row fills at once and goes in when the board is still.
+  Frame(other);
+  EXPECT_EQ(other.m_rowLength, 10);
+  ASSERT_GT(RunUntil(other, [&] { return other.m_rowAdded == 1; }, 30), 0);
+  EXPECT_EQ(other.m_timePassed, 0);
+}
+
+TEST_F(ChaserStateTest, RestoredLevelEndStartsTheNextLevelsClockAfresh) {
+  Start(NormalTable());
+  g_global.m_easy.timeEndLevel = 5;
+  ASSERT_GT(RunUntil([&] { return chaser.m_levelEndPending; }), 0);
+  OConfig state = Saved(chaser);
+  state.SetInt("timePassed", 2147483647);
+  ASSERT_TRUE(other.LoadState(state));
+  EXPECT_EQ(other.m_timePassed, 0);
+  ASSERT_GT(RunUntil(other, [&] { return !other.m_levelEndPending; }, 30), 0);
+  EXPECT_EQ(other.m_currentLevel, 1);
+  EXPECT_EQ(other.m_timeBuildLine, 1000);
+}
+
+TEST_F(ChaserStateTest, RestoredScoreNearTheLargestStaysAtItWhateverScoresNext) {
+  const struct {
+    const char* what;
+    BoardRows board;
+    int cell;
+  } cases[] = {
+      {"a cluster of three", kScoringBoard, 70},
+      {"an area bomb", {"..........", "..........", "..........", "..........", "..........",
+                        "A012221111", "3301221111", "4444441111"}, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    Lay(c.board);
+    OConfig state = Saved(chaser);
+    state.SetInt("scores", 2147483645);
+    ASSERT_TRUE(other.LoadState(state));
+    const auto still = [&] { return !other.m_map.m_exploding && !other.m_map.m_moving; };
+    // The restored board settles first: it starts its falls anew.
+    ASSERT_GT(RunUntil(other, still, 30), 0);
+    ASSERT_EQ(GridText(other.m_map), c.board);
+    other.Click(c.cell);
+    EXPECT_EQ(g_global.m_score, 2147483647);
+    ASSERT_GT(RunUntil(other, still), 0);
+    EXPECT_EQ(g_global.m_score, 2147483647);
   }
 }
 

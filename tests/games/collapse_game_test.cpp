@@ -230,6 +230,25 @@ TEST(FighterRules, RowTimeShortensAndSpringsBackLowerEachCycle) {
   EXPECT_EQ(RowTimeAfterPush(100, 300, 20, springBacks), 120);
 }
 
+TEST(FighterRules, NoRowIsSlowerThanTheStartUnlessTheStepLengthensThem) {
+  // Every row time of the cases of the test above stays at or below its start.
+  EXPECT_EQ(LongestRowTime(300, 200), 300);
+  EXPECT_EQ(LongestRowTime(300, 0), 300);
+  EXPECT_EQ(LongestRowTime(300, -1), 2147483647);
+  int springBacks = 0;
+  int time = 300;
+  for (int push = 0; push < 5; ++push) time = RowTimeAfterPush(time, 300, -50, springBacks);
+  EXPECT_EQ(time, 550);
+}
+
+TEST(FighterRules, PushIsDueOnePieceTimeAfterTheRowIsFull) {
+  EXPECT_EQ(PushDueTime(750, 4), 3750);
+  EXPECT_EQ(PushDueTime(1, 10), 11);
+  // A piece time no int can multiply stops at the largest int.
+  EXPECT_EQ(PushDueTime(2147483647, 2), 2147483647);
+  EXPECT_EQ(PushDueTime(1000000000, 72), 2147483647);
+}
+
 TEST(FighterRules, ClustersScoreSquareAndTripleFromTheBonusSize) {
   EXPECT_EQ(ClusterPoints(2, 0), 12);
   EXPECT_TRUE(ClusterEarnsBonus(2, 0));
@@ -1075,8 +1094,46 @@ INSTANTIATE_TEST_SUITE_P(
                     FighterDamage{"RowColourBeyondTheKinds", {{"n1.color", 18}}, {}},
                     FighterDamage{"BoardColourBeyondTheKinds", {{"1.color", 18}}, {}},
                     FighterDamage{"NoBoard", {}, {"size"}},
-                    FighterDamage{"NoWidth", {}, {"width"}}),
+                    FighterDamage{"NoWidth", {}, {"width"}},
+                    FighterDamage{"NegativeScore", {{"scores", -1}}, {}},
+                    FighterDamage{"NegativeClock", {{"timePassed", -1}}, {}},
+                    // The shipped easy rows start at 16000 ms: 4000 a piece on 4 columns.
+                    FighterDamage{"PieceSlowerThanAnyRowOfTheLevel", {{"timeFragStep", 4001}}, {}}),
     [](const testing::TestParamInfo<FighterDamage>& info) { return std::string(info.param.name); });
+
+TEST_F(FighterTest, RestoredClockIsCutAtThePushAndTheSlowestPieceTimeTaken) {
+  const struct {
+    const char* what;
+    int pieceTime, passed;
+    int clock;  // as restored
+  } cases[] = {
+      {"a clock as saved", 750, 1000, 1000},
+      {"the largest clock, cut at 5 x 750", 750, 2147483647, 3750},
+      {"the shipped easy level's slowest piece", 4000, 2147483647, 20000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lay({"....", "0A12", "1230"});
+    fighter.m_timeFragStep = c.pieceTime;
+    fighter.m_timePassed = c.passed;
+    OConfig state = Saved(fighter);
+    g_global.m_score = 0;
+    state.SetInt("scores", 2147483647);
+    Lay({"5432", "....", "...."});
+    ASSERT_TRUE(fighter.LoadState(state));
+    EXPECT_EQ(fighter.m_timeFragStep, c.pieceTime);
+    EXPECT_EQ(fighter.m_timePassed, c.clock);
+    EXPECT_EQ(g_global.m_score, 2147483647);
+  }
+  // At the push the whole row is built in the next frame and goes in as soon
+  // as the restored board is still.
+  fighter.Update(kTestFrame);
+  EXPECT_EQ(fighter.m_rowLength, 4);
+  for (int frame = 0; frame < 10 && fighter.m_rowLength > 0; ++frame) fighter.Update(kTestFrame);
+  EXPECT_EQ(fighter.m_rowLength, 0);
+  EXPECT_EQ(fighter.m_timePassed, 0);
+  EXPECT_EQ(GridText(fighter.m_map)[0], "0A12");
+}
 
 TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
   Lay({"0ABCDEFGH"});

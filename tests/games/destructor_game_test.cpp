@@ -196,6 +196,32 @@ TEST_F(DestructorTest, MoveCountOfAStateIsCheckedBeforeTheBoardIsTaken) {
   }
 }
 
+TEST_F(DestructorTest, EmptyBoardComesBackOnlyWithTheMovesThatClearedIt) {
+  const struct {
+    const char* what;
+    BoardRows board;
+    int steps;
+    bool loads;
+  } cases[] = {
+      {"empty, never played", {"....", "...."}, 0, false},
+      {"empty, cleared in two moves", {"....", "...."}, 2, true},
+      {"one piece, no move yet", {"....", "...0"}, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    play.Lay(c.board);
+    OConfig state;
+    play.CGameField::SaveState(state);
+    state.SetInt("stepsCount", c.steps);
+    play.Lay({"0112", "3345"});
+    play.m_stepsCount = 5;
+    g_global.m_score = 7;
+    EXPECT_EQ(play.LoadState(state), c.loads);
+    EXPECT_EQ(GridText(play.m_map), c.loads ? c.board : (BoardRows{"0112", "3345"}));
+    EXPECT_EQ(play.m_stepsCount, c.loads ? c.steps : 5);
+  }
+}
+
 TEST_F(DestructorTest, DemoEndsAnEmptyBoardAndDealsANewOneAtTheNextUpdate) {
   play.Lay({"00", "00"});
   play.StartDemo();

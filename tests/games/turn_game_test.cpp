@@ -316,6 +316,20 @@ TEST_F(DuelTest, ScoresFromADamagedFileStopAtTheLargestThereIs) {
   EXPECT_EQ(duel.m_compScores, 0);
 }
 
+TEST_F(DuelTest, ClusterOfOneColourTooBigForAnIntCubeScoresInSixtyFourBitsCapped) {
+  const struct {
+    int columns, rows;
+    int points;  // n x n x n / 3
+  } cases[] = {{36, 36, 725594112}, {40, 40, 1365333333}, {72, 72, 2147483647}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    const int cells = c.columns * c.rows;
+    Lay(BoardRows(c.rows, std::string(c.columns, '0')), kPlayerTurn, cells, cells);
+    duel.Click(0);
+    EXPECT_EQ(g_global.m_score, c.points);
+  }
+}
+
 TEST_F(DuelTest, BoardWithOnlyClustersAboveTheRangeEndsAtOnceAndKeepsThem) {
   Lay({"00012", "33345"}, kPlayerTurn, 2, 2);
   Frame(duel);
@@ -445,6 +459,14 @@ TEST_F(DuelTest, DamagedStateIsRefusedWholeAndTheGameLeftAsItWas) {
     EXPECT_EQ(ShownValue(*duel.m_compScoreDisplay), 7);
     EXPECT_EQ(duel.m_turnText, sprite);
     EXPECT_EQ(ClipsOnScreen(), clips);
+  }
+  // A score past the largest int, which reading it as a number would cut down.
+  {
+    OConfig state;
+    state.LoadFromString(good + "scores=2147483648\n");
+    EXPECT_FALSE(duel.LoadState(state));
+    EXPECT_EQ(g_global.m_score, 3);
+    EXPECT_EQ(GridText(duel.m_map), kPairAndThree);
   }
   // The same text undamaged loads.
   OConfig state;

@@ -325,10 +325,20 @@ TEST_F(BrowserLauncherTest, OtherAddressesNeverReachTheLauncher) {
   EXPECT_EQ(LoggedArguments(), "http://plinkora.example/\n");  // the only run
 }
 
-TEST_F(BrowserLauncherTest, AMissingLauncherIsAFailure) {
+TEST_F(BrowserLauncherTest, AMissingLauncherIsAFailureNamedOnStandardError) {
   setenv("PATH", directory.c_str(), 1);
   std::remove((directory + "/xdg-open").c_str());
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(platform.OpenUrl("https://plinkora.example/"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannot open https://plinkora.example/: xdg-open could not be started (No such file "
+            "or directory); it comes with the xdg-utils package.\n");
+}
+
+TEST_F(BrowserLauncherTest, ARefusedAddressSaysNothing) {
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform.OpenUrl("file:///etc/passwd"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
