@@ -33,7 +33,7 @@ void StartProgram() {
     std::fprintf(stderr, "no data folder at %s\n", folder.c_str());
     std::exit(1);
   }
-  g_global.LoadOrExit();
+  if (!g_global.LoadOrReport()) std::exit(kResourceFailureExitCode);
   s_window = new OMainWindow();
   s_window->noCaption = true;
   s_window->noSizingBorder = true;

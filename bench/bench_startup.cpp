@@ -31,7 +31,10 @@ void EnterDataFolder() {
 void BM_Startup(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    g_global.LoadOrExit();
+    if (!g_global.LoadOrReport()) {
+      state.SkipWithError("no resource file");
+      break;
+    }
     OMainWindow window;
     window.backgroundColor = 0;
     window.noCaption = true;

@@ -51,7 +51,7 @@ bool IsKnownColor(int color) {
 
 CCollapseGame::CCollapseGame() {
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   m_bonusFragments = resources.GetInt("CollapseGame.BonusFragments", 0);
   m_delayShowBonusEffect = resources.GetInt("CollapseGame.delayShowBonusEffect", 0);
   m_speedShowBonusEffect = resources.GetDouble("CollapseGame.speedShowBonusEffect", 0.0);
@@ -88,7 +88,7 @@ bool CCollapseGame::NewGame(int columns, int rows) {
   EnsureScoreHint(m_scoreHint, m_engine);
   g_global.ShowDefaultPanel();
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   ReadBonusChance(resources);
   return true;
 }
@@ -504,7 +504,7 @@ bool CCollapseGame::LoadState(OConfig& state) {
   m_bonusHighlight = false;
   // A game restored at start-up has had no new game to set these.
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   ReadRowTimings(resources, CurrentLevel());
   ReadBonusChance(resources);
   m_engine->RedrawAll();

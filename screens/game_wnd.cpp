@@ -7,6 +7,7 @@
 #include "engine/clip.h"
 #include "engine/clip_num.h"
 #include "engine/controls.h"
+#include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "games/global.h"
@@ -79,6 +80,8 @@ AGameWnd::~AGameWnd() {
 bool AGameWnd::Init() {
   startup = true;
   LoadResources();
+  // Without its pictures the screen has nothing to put its controls on.
+  if (FatalErrorPending()) return false;
   CreateControls();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "screens/main_window.h"
 
+#include "engine/fatal.h"
 #include "engine/screen.h"
 #include "platform/keys.h"
 #include "screens/confirm_dialogs.h"
@@ -21,6 +22,11 @@ ARestartWnd* g_restartWnd = nullptr;
 AClearTop10Wnd* g_clearTop10Wnd = nullptr;
 
 void OMainWindow::OnTick(int elapsed) {
+  // A fatal error during play (a data file gone) ends the loop; main ends the process.
+  if (FatalErrorPending()) {
+    Close();
+    return;
+  }
   if (g_currentScreen != nullptr) g_currentScreen->Tick(elapsed);
 }
 

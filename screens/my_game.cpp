@@ -8,6 +8,7 @@
 #include "engine/clip.h"
 #include "engine/clip_num.h"
 #include "engine/controls.h"
+#include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "screens/confirm_dialogs.h"
@@ -167,8 +168,8 @@ void AMyGame::AddKindBoxes() {
 void AMyGame::LoadResources() {
   g_global.m_pieceClips = pieceClips.data();
   if (!LoadPicturesOfPieces()) {
-    ErrorBox(kMissingPicturesText);
-    ExitOnMissingFiles();
+    ReportFatalError(kMissingFileExitCode, kMissingPicturesText);
+    return;
   }
   AddPanels();
   for (int index : {kGameCreator, kGameFighter, kGameDestructor, kGameDuel, kGameChaser}) {
@@ -231,7 +232,7 @@ void AMyGame::NewBoard(CGameField& game) {
 
 void AMyGame::ReadFighterRowTimes() {
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   CCollapseGame::ReadRowTimings(resources, level);
 }
 
