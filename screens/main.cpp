@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/cipher.h"
 #include "engine/fatal.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
@@ -48,6 +49,7 @@ int RunGame() {
 
 int main() {
   EnterDataFolder();
+  RemoveLeftoverTemporaries(SaveFilePath());
   const int exitCode = RunGame();
   const auto fatal = TakeFatalError();
   return fatal ? fatal->exitCode : exitCode;

@@ -318,6 +318,34 @@ TEST_F(SaveFile, WriteFailureIsReported) {
   EXPECT_TRUE(WriteSaveFile(path, tree));
 }
 
+TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
+  const fs::path folder = fs::path(path).parent_path();
+  WriteText("Game.Options.Sound = 1\n");
+  const std::vector<std::string> leftovers = {"plnkgame.dat.Ab12Z9", "plnkgame.dat.XXXXXX"};
+  const std::vector<std::string> kept = {
+      "plnkgame.dat",         "plnkgame.dat.bad",    "plnkgame.dat.Ab12Z",  "plnkgame.dat.Ab12Z90",
+      "plnkgame.dat.Ab-2Z9",  "plnkgame.datxAb12Z9", "other.dat.Ab12Z9",    "xplnkgame.dat.Ab12Z9"};
+  for (const auto& name : leftovers) WriteBytes(folder / name, "half a save");
+  for (const auto& name : kept) {
+    if (name != "plnkgame.dat") WriteBytes(folder / name, "someone else's");
+  }
+  RemoveLeftoverTemporaries(path);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  SaveOptionValues values;
+  EXPECT_TRUE(Read(values)) << "the save itself is untouched";
+  RemoveLeftoverTemporaries("");  // no save folder: nothing to look at
+}
+
+TEST_F(SaveFile, TheFolderIsSyncedAfterTheRename) {
+  EXPECT_TRUE(SyncFolder(fs::path(path).parent_path().string()));
+  EXPECT_FALSE(SyncFolder((home / "missing").string()));
+  WriteBytes(home / "a_file", "x");
+  EXPECT_FALSE(SyncFolder((home / "a_file").string())) << "only a folder is synced";
+  WriteOptionKeys(tree, Unusual(), table);
+  EXPECT_TRUE(WriteSaveFile(path, tree)) << "the save syncs its folder and succeeds";
+}
+
 TEST_F(SaveFile, SkinsReadOnlyTheValuesThatArePresentAndValid) {
   struct Case {
     const char* text;
