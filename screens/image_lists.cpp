@@ -59,9 +59,7 @@ bool LoadBackgrounds() {
   return s_backgroundsLoaded;
 }
 
-bool LoadPictures() {
-  return LoadNumbered<OClip>(g_pictures, "clp/jp%d.clp", kPictureFileCount);
-}
+bool LoadPictures() { return LoadNumbered<OClip>(g_pictures, "clp/jp%d.clp", kPictureFileCount); }
 
 void FreeButtons() {
   if (!s_buttonsLoaded) return;

@@ -323,8 +323,8 @@ TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
   WriteText("Game.Options.Sound = 1\n");
   const std::vector<std::string> leftovers = {"plnkgame.dat.Ab12Z9", "plnkgame.dat.XXXXXX"};
   const std::vector<std::string> kept = {
-      "plnkgame.dat",         "plnkgame.dat.bad",    "plnkgame.dat.Ab12Z",  "plnkgame.dat.Ab12Z90",
-      "plnkgame.dat.Ab-2Z9",  "plnkgame.datxAb12Z9", "other.dat.Ab12Z9",    "xplnkgame.dat.Ab12Z9"};
+      "plnkgame.dat",        "plnkgame.dat.bad",    "plnkgame.dat.Ab12Z", "plnkgame.dat.Ab12Z90",
+      "plnkgame.dat.Ab-2Z9", "plnkgame.datxAb12Z9", "other.dat.Ab12Z9",   "xplnkgame.dat.Ab12Z9"};
   for (const auto& name : leftovers) WriteBytes(folder / name, "half a save");
   for (const auto& name : kept) {
     if (name != "plnkgame.dat") WriteBytes(folder / name, "someone else's");
