@@ -37,7 +37,7 @@ inline std::filesystem::path EnterBenchProgram(const char* name) {
 // Creates and shows the program's window as the entry point does; a key ends
 // the intro, so the game screen is current.
 inline void StartBenchWindow(OMainWindow& window) {
-  g_global.LoadOrExit();
+  if (!g_global.LoadOrReport()) std::exit(kResourceFailureExitCode);
   window.backgroundColor = 0;
   window.noCaption = true;
   window.noSizingBorder = true;

@@ -1,5 +1,6 @@
 #include "engine/cipher.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/random.h"
@@ -298,9 +301,28 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// Writes bytes to a fresh temporary file beside path and renames it over path.
+// The temporary file of a write is path + this, its X's made unique by mkstemp.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// True for base + suffix with each X replaced by a letter or digit.
+bool IsTemporaryName(std::string_view name, std::string_view base) {
+  const std::string_view suffix = kTemporarySuffix;
+  if (name.size() != base.size() + suffix.size() || !name.starts_with(base)) return false;
+  if (name[base.size()] != '.') return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Writes bytes to a fresh temporary file beside path and renames it over path;
+// the folder is synced so that the rename itself survives a power cut.
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + kTemporarySuffix;
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   bool ok = ::fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes);
@@ -308,7 +330,7 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
   ok = ::close(fd) == 0 && ok;
   ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
   if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  return ok && SyncFolder(FolderOf(path));
 }
 
 }  // namespace
@@ -407,4 +429,23 @@ bool SaveEncryptedFile(const std::string& path, const std::string& text, const c
   bytes.resize(cipherLength);
   for (int i = 0; i < kCrcBytes; ++i) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
   return ReplaceFile(path, bytes);
+}
+
+bool SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+void RemoveLeftoverTemporaries(const std::string& path) {
+  if (path.empty()) return;
+  const std::string folder = FolderOf(path);
+  const std::string base = path.substr(path.rfind('/') + 1);
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsTemporaryName(entry->d_name, base)) ::unlink((folder + "/" + entry->d_name).c_str());
+  }
+  ::closedir(listing);
 }

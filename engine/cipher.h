@@ -39,8 +39,13 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
 bool LoadEncryptedFile(const std::string& path, std::string& text, const char* key, int keyLength);
 
 // Enciphers text and replaces the file at path with it, through a temporary file
-// beside it that is renamed over the old one once fully written and flushed. On
-// any failure the old file is untouched, no temporary file stays, and the result
-// is false.
+// beside it that is renamed over the old one once fully written and flushed; the
+// folder is synced after the rename. On a failure before the rename the old file
+// is untouched and no temporary file stays; any failure gives false.
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
                        int keyLength);
+// Flushes a folder's entries (a rename in it) to disk; false when it cannot.
+bool SyncFolder(const std::string& folder);
+// Removes the temporary files a killed SaveEncryptedFile of path left beside it
+// (path + "." + six letters or digits); nothing else.
+void RemoveLeftoverTemporaries(const std::string& path);

@@ -1,14 +1,11 @@
 #include "engine/clip_num.h"
 
-#include <cstdlib>
-
+#include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/screen.h"
 #include "engine/window.h"
 
 namespace {
-
-constexpr int kMissingFileExitCode = 255;
 
 // A frame from 0 to frames - 2 chosen at random, as the digits' rolling start.
 int RandomFrame(int frames) {
@@ -50,8 +47,7 @@ AClipNum::~AClipNum() {
 
 void AClipNum::LoadPrototype(const char* path) {
   if (prototype.LoadFromFile(path)) return;
-  ErrorBox("Error: file %s not found!", path);
-  std::exit(kMissingFileExitCode);
+  ReportFatalError(kMissingFileExitCode, std::string("Error: file ") + path + " not found!");
 }
 
 void AClipNum::SetValue(int value, bool animate) {

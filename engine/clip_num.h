@@ -13,7 +13,7 @@ class OEngine;
 
 class AClipNum {
  public:
-  // Loads the digit clip file (fatal when it cannot be loaded), puts `count`
+  // Loads the digit clip file (a fatal error when it cannot be loaded), puts `count`
   // digit clips on the owner screen at (x, y) with the given depth and shows
   // `value` without animation.
   AClipNum(OEngine* owner, const char* path, int value, int count, double x, double y,
@@ -23,8 +23,9 @@ class AClipNum {
   // Takes the digit clips off the owner screen, last first.
   virtual ~AClipNum();
 
-  // Loads the prototype; a file that cannot be loaded ends the program with
-  // "Error: file %s not found!" and exit code 255.
+  // Loads the prototype; a file that cannot be loaded is reported as a fatal
+  // error, "Error: file %s not found!" with kMissingFileExitCode, and leaves the
+  // prototype without pictures.
   void LoadPrototype(const char* path);
   // Shows the value, rightmost digit first; with animation the digits start at
   // random frames, and leading zeros rest on their last frame.

@@ -102,7 +102,7 @@ bool CClassicCollapseGame::Init(OEngine* engine, OClip** pieceClips, OClip** bon
 
 void CClassicCollapseGame::LoadConfig() {
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   ApplySettings(ReadChaserSettings(resources, DifficultyWord()));
 }
 
@@ -771,7 +771,7 @@ bool CClassicCollapseGame::LoadState(OConfig& state) {
     if (state.GetInt(key, kMissingValue) == kMissingValue) return false;
   if (!HasScreen()) return false;
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   const ChaserSettings settings = ReadChaserSettings(resources, DifficultyWord());
   if (!CheckOwnState(state, settings)) return false;
 

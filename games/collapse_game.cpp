@@ -64,7 +64,7 @@ int RowTimeStep(OConfig& resources, int level) {
 
 CCollapseGame::CCollapseGame() {
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   m_bonusFragments = resources.GetInt("CollapseGame.BonusFragments", 0);
   m_delayShowBonusEffect = resources.GetInt("CollapseGame.delayShowBonusEffect", 0);
   m_speedShowBonusEffect = resources.GetDouble("CollapseGame.speedShowBonusEffect", 0.0);
@@ -99,7 +99,7 @@ bool CCollapseGame::NewGame(int columns, int rows) {
   EnsureScoreHint(m_scoreHint, m_engine);
   g_global.ShowDefaultPanel();
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   ReadBonusChance(resources);
   return true;
 }
@@ -509,7 +509,7 @@ std::unique_ptr<CPiece> CCollapseGame::MakeStatePiece(int color) { return MakePi
 bool CCollapseGame::LoadState(OConfig& state) {
   if (!HasScreen()) return false;
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   if (!CheckOwnState(state, resources) || !CGameField::LoadState(state)) return false;
   m_timeBuildLine = state.GetInt("timeBuildLine", kMissingValue);
   m_timeFragStep = state.GetInt("timeFragStep", kMissingValue);

@@ -1,10 +1,9 @@
 #include "games/global.h"
 
-#include <cstdlib>
-
 #include "engine/cipher.h"
 #include "engine/clip.h"
 #include "engine/config.h"
+#include "engine/fatal.h"
 #include "engine/settings.h"
 #include "engine/window.h"
 
@@ -71,8 +70,10 @@ bool CGlobal::Load(const std::string& path) {
   return LoadResourceConfig(resources, path) && Apply(resources);
 }
 
-void CGlobal::LoadOrExit(const std::string& path) {
-  if (!Load(path)) ExitOnResourceFailure();
+bool CGlobal::LoadOrReport(const std::string& path) {
+  if (Load(path)) return true;
+  ReportResourceFailure();
+  return false;
 }
 
 bool CGlobal::Apply(OConfig& resources) {
@@ -125,11 +126,10 @@ bool LoadResourceConfig(OConfig& tree, const std::string& path) {
   return true;
 }
 
-void LoadResourceConfigOrExit(OConfig& tree, const std::string& path) {
-  if (!LoadResourceConfig(tree, path)) ExitOnResourceFailure();
+bool LoadResourceConfigOrReport(OConfig& tree, const std::string& path) {
+  if (LoadResourceConfig(tree, path)) return true;
+  ReportResourceFailure();
+  return false;
 }
 
-void ExitOnResourceFailure() {
-  ErrorBox("%s", kResourceErrorText);
-  std::exit(kResourceFailureExitCode);
-}
+void ReportResourceFailure() { ReportFatalError(kResourceFailureExitCode, kResourceErrorText); }

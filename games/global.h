@@ -101,8 +101,8 @@ class CGlobal {
   // changed, when the file cannot be read or deciphered or a board size is
   // missing, below 1 or larger than the board area holds.
   bool Load(const std::string& path = kResourceFileName);
-  // Load, and on failure the resource message and the end of the program.
-  void LoadOrExit(const std::string& path = kResourceFileName);
+  // Load, and on failure the resource message reported as a fatal error.
+  bool LoadOrReport(const std::string& path = kResourceFileName);
   // Takes the settings from a parsed resource tree; false (nothing changed)
   // when a board size is unusable.
   bool Apply(OConfig& resources);
@@ -147,9 +147,10 @@ extern CGlobal g_global;
 // Reads and parses the resource file into tree; false when it cannot be read or
 // deciphered. Keys before a syntax error stand.
 bool LoadResourceConfig(OConfig& tree, const std::string& path = kResourceFileName);
-// The same, and on failure the resource message and the end of the program. Every
-// reader of the resource file goes through here.
-void LoadResourceConfigOrExit(OConfig& tree, const std::string& path = kResourceFileName);
-// Shows the resource message and ends the program with kResourceFailureExitCode.
-[[noreturn]] void ExitOnResourceFailure();
+// The same, and on failure the resource message reported as a fatal error (the
+// tree then gives every key's default). Every reader of the resource file during
+// play goes through here.
+bool LoadResourceConfigOrReport(OConfig& tree, const std::string& path = kResourceFileName);
+// Reports the resource message as a fatal error with kResourceFailureExitCode.
+void ReportResourceFailure();
 

@@ -1,9 +1,11 @@
 #include "screens/data_folder.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -40,18 +42,32 @@ std::string FindDataFolder(const std::string& relativeDefault) {
   return folder + "/" + relativeDefault;
 }
 
-std::string SaveFolder() {
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
+std::string SaveFolderFrom(const char* dataHome, const char* home, const char* userHome) {
   if (IsAbsolute(dataHome)) return std::string(dataHome) + "/" + kSaveSubfolder;
-  const char* home = std::getenv("HOME");
-  if (IsAbsolute(home)) return std::string(home) + kDefaultDataHome + "/" + kSaveSubfolder;
+  for (const char* folder : {home, userHome}) {
+    if (IsAbsolute(folder)) return std::string(folder) + kDefaultDataHome + "/" + kSaveSubfolder;
+  }
   return {};
 }
 
-std::string SaveFilePath() {
-  const std::string folder = SaveFolder();
-  if (folder.empty()) return {};
-  return folder + "/" + kSaveFileName;
+std::string SaveFolder() {
+  const passwd* user = getpwuid(getuid());
+  return SaveFolderFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"),
+                        user != nullptr ? user->pw_dir : nullptr);
+}
+
+std::string SaveFilePath() { return SaveFilePathIn(SaveFolder()); }
+
+std::string SaveFilePathIn(const std::string& folder) {
+  static bool told = false;
+  if (!folder.empty()) return folder + "/" + kSaveFileName;
+  if (!told) {
+    std::fprintf(stderr,
+                 "plinkora: no folder for the save file (HOME and XDG_DATA_HOME are unusable); "
+                 "nothing will be saved\n");
+    told = true;
+  }
+  return {};
 }
 
 bool EnsureFolder(const std::string& folder) {

@@ -15,12 +15,18 @@ inline constexpr char kSaveFileName[] = "plnkgame.dat";
 // the program's location cannot be read.
 std::string FindDataFolder(const std::string& relativeDefault);
 // The folder of the player's files: $XDG_DATA_HOME/plinkora, or
-// $HOME/.local/share/plinkora when XDG_DATA_HOME is unset, empty or relative.
-// Empty when neither gives an absolute folder.
+// <home>/.local/share/plinkora when XDG_DATA_HOME is unset, empty or relative,
+// the home folder being $HOME or else the user database's. Empty when none of
+// them is absolute.
 std::string SaveFolder();
+// The same choice from given values (null for an unset one).
+std::string SaveFolderFrom(const char* dataHome, const char* home, const char* userHome);
 // SaveFolder()/plnkgame.dat; empty when there is no save folder (nothing is
-// then read or written, rather than a file put somewhere else).
+// then read or written, rather than a file put somewhere else), which is said
+// once on standard error.
 std::string SaveFilePath();
+// folder/plnkgame.dat, or empty with the one line on standard error.
+std::string SaveFilePathIn(const std::string& folder);
 // Makes the folder and its missing parents (mode 0700 for new ones); true when
 // it exists afterwards.
 bool EnsureFolder(const std::string& folder);

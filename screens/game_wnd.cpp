@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 
 #include "engine/clip.h"
 #include "engine/clip_num.h"
 #include "engine/controls.h"
+#include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "games/global.h"
@@ -78,6 +80,8 @@ AGameWnd::~AGameWnd() {
 bool AGameWnd::Init() {
   startup = true;
   LoadResources();
+  // Without its pictures the screen has nothing to put its controls on.
+  if (FatalErrorPending()) return false;
   CreateControls();
   return true;
 }
@@ -360,4 +364,85 @@ void AGameWnd::StopDemo() {
   RemoveOverlay(hintOverlay);
   RedrawAll();
   startup = false;
+}
+
+// --- The save file's option part ---
+
+namespace {
+
+SaveOptionValues OptionsOf(const AGameWnd& screen) {
+  SaveOptionValues values;
+  values.autosave = screen.autosave;
+  values.sound = screen.sound;
+  values.paused = screen.paused;
+  values.level = screen.level;
+  values.gameSpeed = screen.gameSpeed;
+  values.gameKind = screen.gameKind;
+  values.playerName = screen.playerName;
+  values.newGameNeeded = g_newGameNeeded;
+  values.windowMode = screen.windowMode;
+  values.score = screen.score;
+  return values;
+}
+
+// The fields a load of the file sets (the score is not in the file).
+void SetFileOptions(AGameWnd& screen, const SaveOptionValues& values) {
+  screen.autosave = values.autosave;
+  screen.sound = values.sound;
+  screen.paused = values.paused;
+  screen.level = values.level;
+  screen.gameSpeed = values.gameSpeed;
+  screen.gameKind = values.gameKind;
+  screen.playerName = values.playerName;
+  g_newGameNeeded = values.newGameNeeded;
+  screen.windowMode = values.windowMode;
+}
+
+}  // namespace
+
+void AGameWnd::LoadOptions(bool startupLoad) {
+  SaveOptionValues values = OptionsOf(*this);
+  if (!ReadSaveFile(saveFileName, saveTree, values, scoresTable)) {
+    score = 0;
+    demo = false;
+    snapshotValid = false;
+    snapshotText.clear();
+  }
+  SetFileOptions(*this, values);
+  if (!startupLoad) {
+    if (!autosave) NewGame();
+    startup = false;
+    ShowScore(score);
+  }
+  g_interfaceSound.enabled = sound;
+}
+
+void AGameWnd::SaveOptions() {
+  WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
+  // Kept: a failed save is not reported; the file on disk stays as it was.
+  if (saveFileName.empty()) return;
+  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) return;
+  WriteSaveFile(saveFileName, saveTree);
+}
+
+void AGameWnd::SaveSnapshot() {
+  snapshotText = MakeSnapshotText(OptionsOf(*this));
+  snapshotValid = true;
+}
+
+void AGameWnd::RestoreSnapshot() {
+  if (!snapshotValid) return;
+  SaveOptionValues values = OptionsOf(*this);
+  ReadSnapshotText(snapshotText, values);
+  sound = values.sound;
+  autosave = values.autosave;
+  paused = values.paused;
+  level = values.level;
+  gameSpeed = values.gameSpeed;
+  score = values.score;
+  gameKind = values.gameKind;
+  ClampOptions();
+  ShowScore(score);
+  RedrawAll();
+  g_newGameNeeded = false;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/config.h"
 #include "engine/screen.h"
+#include "screens/save_file.h"
 #include "screens/scores_table.h"
 
 class AClipNum;
@@ -30,10 +31,6 @@ inline constexpr int kDragStripRight = 600;   // ...when x <= this
 inline constexpr int kOverlayAreaWidth = 584;  // the overlays are centred over it
 inline constexpr int kBlinkMilliseconds = 600;
 inline constexpr int kScoreDigits = 7;
-// Ranges of the option values the screen uses as indexes.
-inline constexpr int kLevelCount = 3;
-inline constexpr int kSpeedSteps = 5;  // speed bar 0 to 4
-inline constexpr int kDefaultGameSpeed = 3;
 
 // The web page of the two web buttons (a build setting, http or https only).
 const char* WebPageAddress();

@@ -1,10 +1,11 @@
 #include "screens/image_lists.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "engine/clip.h"
 #include "engine/controls.h"
+#include "engine/fatal.h"
 #include "engine/window.h"
 
 std::vector<OClipButton*> g_buttons;
@@ -14,50 +15,51 @@ OSound g_interfaceSound;
 
 namespace {
 
-constexpr char kNotFoundText[] = "Error: file %s not found!";
 constexpr int kPathCapacity = 64;
 
 bool s_buttonsLoaded = false;
 bool s_backgroundsLoaded = false;
 
-// Fills `list` with `count` new clips of type T from the numbered files.
 template <typename List>
 void DeleteAll(List& list) {
   for (auto* clip : list) delete clip;
   list.clear();
 }
 
+// Fills `list` with `count` new clips of type T from the numbered files; at the
+// first that cannot be loaded the list is emptied and the file reported.
 template <typename T, typename List>
-void LoadNumbered(List& list, const char* pattern, int count) {
+bool LoadNumbered(List& list, const char* pattern, int count) {
   for (int i = 0; i < count; ++i) {
     char path[kPathCapacity];
     std::snprintf(path, sizeof path, pattern, i);
     auto* clip = new T();
     if (!clip->LoadFromFile(path)) {
       delete clip;
-      ErrorBox(kNotFoundText, path);
       DeleteAll(list);
-      ExitOnMissingFiles();
+      ReportFatalError(kMissingFileExitCode, std::string("Error: file ") + path + " not found!");
+      return false;
     }
     list.push_back(clip);
   }
+  return true;
 }
 
 }  // namespace
 
-void LoadButtons() {
-  if (s_buttonsLoaded) return;
-  LoadNumbered<OClipButton>(g_buttons, "clp/but%d.clp", kButtonFileCount);
-  s_buttonsLoaded = true;
+bool LoadButtons() {
+  if (s_buttonsLoaded) return true;
+  s_buttonsLoaded = LoadNumbered<OClipButton>(g_buttons, "clp/but%d.clp", kButtonFileCount);
+  return s_buttonsLoaded;
 }
 
-void LoadBackgrounds() {
-  if (s_backgroundsLoaded) return;
-  LoadNumbered<OClip>(g_backgrounds, "clp/bg%d.clp", kBackgroundFileCount);
-  s_backgroundsLoaded = true;
+bool LoadBackgrounds() {
+  if (s_backgroundsLoaded) return true;
+  s_backgroundsLoaded = LoadNumbered<OClip>(g_backgrounds, "clp/bg%d.clp", kBackgroundFileCount);
+  return s_backgroundsLoaded;
 }
 
-void LoadPictures() { LoadNumbered<OClip>(g_pictures, "clp/jp%d.clp", kPictureFileCount); }
+bool LoadPictures() { return LoadNumbered<OClip>(g_pictures, "clp/jp%d.clp", kPictureFileCount); }
 
 void FreeButtons() {
   if (!s_buttonsLoaded) return;
@@ -72,14 +74,6 @@ void FreeBackgrounds() {
 }
 
 void FreePictures() { DeleteAll(g_pictures); }
-
-void ExitOnMissingFiles() {
-  // The lists go first: the exit destroys the vectors, not what they hold.
-  FreeButtons();
-  FreeBackgrounds();
-  FreePictures();
-  std::exit(kMissingFileExitCode);
-}
 
 bool InitInterfaceSounds(OWindow* window) {
   g_interfaceSound.Enable(window, OSound::kModeVoices);

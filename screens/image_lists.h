@@ -16,7 +16,6 @@ inline constexpr int kButtonFileCount = 29;      // "clp/but0.clp" .. "clp/but28
 inline constexpr int kBackgroundFileCount = 10;  // "clp/bg0.clp" .. "clp/bg9.clp"
 inline constexpr int kPictureFileCount = 10;     // "clp/jp0.clp" .. "clp/jp9.clp"
 inline constexpr int kInterfaceSoundCount = 5;   // "wav/i0.wav" .. "wav/i4.wav"
-inline constexpr int kMissingFileExitCode = 255;
 
 // Interface sound ids.
 enum InterfaceSound : int {
@@ -87,17 +86,15 @@ extern std::vector<OClip*> g_pictures;       // owned
 extern OSound g_interfaceSound;
 
 // Each loads its files in index order; the first that cannot be loaded is
-// reported ("Error: file %s not found!") and ends the program with code 255.
-// LoadButtons and LoadBackgrounds do nothing when loaded already; LoadPictures
-// appends ten more on every call.
-void LoadButtons();
-void LoadBackgrounds();
-void LoadPictures();
+// reported as a fatal error ("Error: file %s not found!", kMissingFileExitCode),
+// the list is left empty and the result is false. LoadButtons and
+// LoadBackgrounds do nothing when loaded already; LoadPictures appends ten more
+// on every call.
+bool LoadButtons();
+bool LoadBackgrounds();
+bool LoadPictures();
 void FreeButtons();
 void FreeBackgrounds();
 void FreePictures();
-// Frees the lists and ends the program with kMissingFileExitCode: a data
-// file the screens cannot do without is missing (the caller has said which).
-[[noreturn]] void ExitOnMissingFiles();
 // Loads the interface sounds; a missing wave file leaves its id silent.
 bool InitInterfaceSounds(OWindow* window);

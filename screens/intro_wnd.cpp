@@ -1,9 +1,8 @@
 #include "screens/intro_wnd.h"
 
-#include <cstdlib>
-
 #include "engine/clip.h"
 #include "engine/clip_text.h"
+#include "engine/fatal.h"
 #include "engine/window.h"
 #include "screens/image_lists.h"
 #include "screens/main_window.h"
@@ -31,8 +30,8 @@ OClip* AIntroWnd::LoadPicture(const char* path, const char* failure) {
   auto* clip = new OClip();
   if (!clip->LoadFromFile(path)) {
     delete clip;
-    ErrorBox("%s", failure);
-    std::exit(kMissingFileExitCode);
+    ReportFatalError(kMissingFileExitCode, failure);
+    return nullptr;
   }
   return clip;
 }
@@ -40,6 +39,7 @@ OClip* AIntroWnd::LoadPicture(const char* path, const char* failure) {
 AIntroWnd::AIntroWnd(OWindow* window, int x, int y, int width, int height)
     : OEngine(window, x, y, width, height) {
   stillPicture = LoadPicture(kIntroStillFile, "File i1.clp not found!!!");
+  if (stillPicture == nullptr) return;
   stillPicture->SetColorKey(kStillKey);
   versionText = new AClipText(nullptr, 0, 0, 0, 0, "");
   versionText->width = kVersionWidth;
@@ -55,6 +55,7 @@ AIntroWnd::AIntroWnd(OWindow* window, int x, int y, int width, int height)
   AddClip(versionText);
   SetClipVisible(versionText, true);
   pulsingPicture = LoadPicture(kIntroPulseFile, "File i2.clp not found!!!");
+  if (pulsingPicture == nullptr) return;
   AddClip(pulsingPicture);
   pulsingPicture->SetTransparency(kClearEnd);
   pulsingPicture->x = kPulseX;

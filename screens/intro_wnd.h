@@ -17,7 +17,8 @@ inline constexpr int kIntroMilliseconds = 5000;
 
 class AIntroWnd : public OEngine {
  public:
-  // Loads both pictures; a missing one ends the program with its message.
+  // Loads both pictures; a missing one is reported as a fatal error with its
+  // message, and the splash is left unfinished (it is not to be shown).
   AIntroWnd(OWindow* window, int x, int y, int width, int height);
   ~AIntroWnd() override = default;
 

@@ -1,9 +1,14 @@
 // The program's entry: finds the data folder, reads the resource settings,
-// then creates the main window and runs the frame loop.
+// then creates the main window and runs the frame loop. A fatal error reported
+// on the way (engine/fatal.h) has shown its message already; the process ends
+// here with its exit code.
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
+#include "engine/cipher.h"
+#include "engine/fatal.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
 #include "screens/main_window.h"
@@ -16,18 +21,18 @@ namespace {
 
 OMainWindow g_mainWindow;
 
-}  // namespace
-
-int main() {
-  // The data's relative names ("clp/b0.clp", "plnkgame.cfg") resolve in the
-  // data folder, wherever the program was started from. When it cannot be
-  // entered, the resource file is missing and says so below.
+// The data's relative names ("clp/b0.clp", "plnkgame.cfg") resolve in the data
+// folder, wherever the program was started from. One that cannot be entered is
+// named here; the resource file is then missing and its message is the one box.
+void EnterDataFolder() {
   const std::string dataFolder = FindDataFolder(PLK_DATA_FROM_PROGRAM);
   if (!dataFolder.empty() && chdir(dataFolder.c_str()) != 0) {
-    ErrorBox("Cannot open the data folder %s", dataFolder.c_str());
+    std::fprintf(stderr, "plinkora: cannot open the data folder %s\n", dataFolder.c_str());
   }
-  g_global.LoadOrExit();
+}
 
+int RunGame() {
+  if (!g_global.LoadOrReport()) return 0;
   g_mainWindow.backgroundColor = 0;
   g_mainWindow.noCaption = true;
   g_mainWindow.noSizingBorder = true;
@@ -38,4 +43,14 @@ int main() {
   g_mainWindow.SetTickInterval(kFrameMilliseconds);
   g_mainWindow.Show();
   return g_mainWindow.Run();
+}
+
+}  // namespace
+
+int main() {
+  EnterDataFolder();
+  RemoveLeftoverTemporaries(SaveFilePath());
+  const int exitCode = RunGame();
+  const auto fatal = TakeFatalError();
+  return fatal ? fatal->exitCode : exitCode;
 }

@@ -1,5 +1,6 @@
 #include "screens/main_window.h"
 
+#include "engine/fatal.h"
 #include "engine/screen.h"
 #include "platform/keys.h"
 #include "screens/confirm_dialogs.h"
@@ -31,6 +32,11 @@ void EndDragUnderDialog() {
 }  // namespace
 
 void OMainWindow::OnTick(int elapsed) {
+  // A fatal error during play (a data file gone) ends the loop; main ends the process.
+  if (FatalErrorPending()) {
+    Close();
+    return;
+  }
   if (g_currentScreen != nullptr) g_currentScreen->Tick(elapsed);
 }
 

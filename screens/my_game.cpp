@@ -1,5 +1,6 @@
 #include "screens/my_game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include "engine/clip.h"
 #include "engine/clip_num.h"
 #include "engine/controls.h"
+#include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/window.h"
 #include "screens/confirm_dialogs.h"
@@ -166,8 +168,8 @@ void AMyGame::AddKindBoxes() {
 void AMyGame::LoadResources() {
   g_global.m_pieceClips = pieceClips.data();
   if (!LoadPicturesOfPieces()) {
-    ErrorBox(kMissingPicturesText);
-    ExitOnMissingFiles();
+    ReportFatalError(kMissingFileExitCode, kMissingPicturesText);
+    return;
   }
   AddPanels();
   for (int index : {kGameCreator, kGameFighter, kGameDestructor, kGameDuel, kGameChaser}) {
@@ -230,7 +232,7 @@ void AMyGame::NewBoard(CGameField& game) {
 
 void AMyGame::ReadFighterRowTimes() {
   OConfig resources;
-  LoadResourceConfigOrExit(resources);
+  LoadResourceConfigOrReport(resources);
   CCollapseGame::ReadRowTimings(resources, level);
 }
 
@@ -400,4 +402,69 @@ int AMyGame::GetGameResult() {
   if (currentGame == &destructorGame) return currentGame->GetPieceCount() > 0 ? 1 : 2;
   if (currentGame == &duelGame) return duelGame.GetResult();
   return 2;
+}
+
+// --- The save file's game part ---
+
+void AMyGame::ReadSkins(OConfig& tree) { ReadSavedSkins(tree, g_global.m_skins); }
+
+void AMyGame::WriteGamePart(OConfig& tree) {
+  WriteSavedGame(tree, *currentGame, IndexOf(currentGame), g_global.m_skins);
+}
+
+void AMyGame::SelectSavedGame(int index) {
+  if (Game(index) == nullptr) return;
+  SwitchTo(index);
+  UncheckKindBoxes();
+  if (kindBoxes[index] != nullptr) kindBoxes[index]->Check();
+}
+
+void AMyGame::LoadOptions(bool startupLoad) {
+  AGameWnd::LoadOptions(startupLoad);
+  ApplyDifficulty();
+  ReadSkins(saveTree);
+  ShowPiecesWithSkins();
+  RedrawAll();
+  ApplySpeed();
+  g_global.m_soundOn = sound;
+  const int index = ReadSavedGameIndex(saveTree);
+  // A "gamekind" that names no game reads as a missing one, but its state is
+  // not trusted: the Creator starts afresh.
+  gameKind = index < 0 ? kGameCreator : index;
+  if (!autosave || currentGame == nullptr) return;
+  SelectSavedGame(gameKind);
+  if (index < 0) g_newGameNeeded = true;
+  if (g_newGameNeeded) return;
+  if (currentGame->LoadState(saveTree)) {
+    score = g_global.m_score;
+    ShowScore(score);
+  } else {
+    g_newGameNeeded = true;  // a saved board the game refuses: a new game of that kind
+  }
+}
+
+void AMyGame::SaveOptions() {
+  if (currentGame != nullptr) WriteGamePart(saveTree);
+  AGameWnd::SaveOptions();
+}
+
+void AMyGame::SaveSnapshot() {
+  AGameWnd::SaveSnapshot();
+  WriteGamePart(snapshotTree);
+}
+
+void AMyGame::RestoreSnapshot() {
+  if (!snapshotValid) {
+    g_newGameNeeded = true;
+    return;
+  }
+  AGameWnd::RestoreSnapshot();
+  const int kind = snapshotTree.GetInt(kKeySavedGameKind, 0);
+  gameKind = std::clamp(kind - 1, 0, kGameCount - 1);
+  pendingKind = gameKind;
+  SelectSavedGame(kind - 1);
+  ReadSkins(snapshotTree);
+  if (!currentGame->LoadState(snapshotTree)) g_newGameNeeded = true;
+  ShowPiecesWithSkins();
+  RedrawAll();
 }

@@ -1,5 +1,5 @@
-// The save file: its readers and writers, the game screen's two loads and two
-// saves of it, and the in-memory snapshot of the player's game during demo play.
+// The save file's readers and writers, and the text of the in-memory snapshot
+// of the player's game during demo play.
 #include "screens/save_file.h"
 
 #include <algorithm>
@@ -13,8 +13,6 @@
 #include "engine/controls.h"
 #include "engine/settings.h"
 #include "games/game_field.h"
-#include "screens/image_lists.h"
-#include "screens/my_game.h"
 #include "screens/scores_table.h"
 
 namespace {
@@ -42,34 +40,6 @@ std::string ReadString(OConfig& tree, std::string_view key) {
 bool FileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
-}
-
-SaveOptionValues OptionsOf(const AGameWnd& screen) {
-  SaveOptionValues values;
-  values.autosave = screen.autosave;
-  values.sound = screen.sound;
-  values.paused = screen.paused;
-  values.level = screen.level;
-  values.gameSpeed = screen.gameSpeed;
-  values.gameKind = screen.gameKind;
-  values.playerName = screen.playerName;
-  values.newGameNeeded = g_newGameNeeded;
-  values.windowMode = screen.windowMode;
-  values.score = screen.score;
-  return values;
-}
-
-// The fields a load of the file sets (the score is not in the file).
-void SetFileOptions(AGameWnd& screen, const SaveOptionValues& values) {
-  screen.autosave = values.autosave;
-  screen.sound = values.sound;
-  screen.paused = values.paused;
-  screen.level = values.level;
-  screen.gameSpeed = values.gameSpeed;
-  screen.gameKind = values.gameKind;
-  screen.playerName = values.playerName;
-  g_newGameNeeded = values.newGameNeeded;
-  screen.windowMode = values.windowMode;
 }
 
 }  // namespace
@@ -185,118 +155,4 @@ void ReadSnapshotText(std::string_view text, SaveOptionValues& values) {
   values.score = value;
   if (!next()) return;
   values.gameKind = value;
-}
-
-// --- The game screen's option part ---
-
-void AGameWnd::LoadOptions(bool startupLoad) {
-  SaveOptionValues values = OptionsOf(*this);
-  if (!ReadSaveFile(saveFileName, saveTree, values, scoresTable)) {
-    score = 0;
-    demo = false;
-    snapshotValid = false;
-    snapshotText.clear();
-  }
-  SetFileOptions(*this, values);
-  if (!startupLoad) {
-    if (!autosave) NewGame();
-    startup = false;
-    ShowScore(score);
-  }
-  g_interfaceSound.enabled = sound;
-}
-
-void AGameWnd::SaveOptions() {
-  WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
-  // Kept: a failed save is not reported; the file on disk stays as it was.
-  if (saveFileName.empty()) return;
-  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) return;
-  WriteSaveFile(saveFileName, saveTree);
-}
-
-void AGameWnd::SaveSnapshot() {
-  snapshotText = MakeSnapshotText(OptionsOf(*this));
-  snapshotValid = true;
-}
-
-void AGameWnd::RestoreSnapshot() {
-  if (!snapshotValid) return;
-  SaveOptionValues values = OptionsOf(*this);
-  ReadSnapshotText(snapshotText, values);
-  sound = values.sound;
-  autosave = values.autosave;
-  paused = values.paused;
-  level = values.level;
-  gameSpeed = values.gameSpeed;
-  score = values.score;
-  gameKind = values.gameKind;
-  ClampOptions();
-  ShowScore(score);
-  RedrawAll();
-  g_newGameNeeded = false;
-}
-
-// --- The game part ---
-
-void AMyGame::ReadSkins(OConfig& tree) { ReadSavedSkins(tree, g_global.m_skins); }
-
-void AMyGame::WriteGamePart(OConfig& tree) {
-  WriteSavedGame(tree, *currentGame, IndexOf(currentGame), g_global.m_skins);
-}
-
-void AMyGame::SelectSavedGame(int index) {
-  if (Game(index) == nullptr) return;
-  SwitchTo(index);
-  UncheckKindBoxes();
-  if (kindBoxes[index] != nullptr) kindBoxes[index]->Check();
-}
-
-void AMyGame::LoadOptions(bool startupLoad) {
-  AGameWnd::LoadOptions(startupLoad);
-  ApplyDifficulty();
-  ReadSkins(saveTree);
-  ShowPiecesWithSkins();
-  RedrawAll();
-  ApplySpeed();
-  g_global.m_soundOn = sound;
-  const int index = ReadSavedGameIndex(saveTree);
-  // A "gamekind" that names no game reads as a missing one, but its state is
-  // not trusted: the Creator starts afresh.
-  gameKind = index < 0 ? kGameCreator : index;
-  if (!autosave || currentGame == nullptr) return;
-  SelectSavedGame(gameKind);
-  if (index < 0) g_newGameNeeded = true;
-  if (g_newGameNeeded) return;
-  if (currentGame->LoadState(saveTree)) {
-    score = g_global.m_score;
-    ShowScore(score);
-  } else {
-    g_newGameNeeded = true;  // a saved board the game refuses: a new game of that kind
-  }
-}
-
-void AMyGame::SaveOptions() {
-  if (currentGame != nullptr) WriteGamePart(saveTree);
-  AGameWnd::SaveOptions();
-}
-
-void AMyGame::SaveSnapshot() {
-  AGameWnd::SaveSnapshot();
-  WriteGamePart(snapshotTree);
-}
-
-void AMyGame::RestoreSnapshot() {
-  if (!snapshotValid) {
-    g_newGameNeeded = true;
-    return;
-  }
-  AGameWnd::RestoreSnapshot();
-  const int kind = snapshotTree.GetInt(kKeySavedGameKind, 0);
-  gameKind = std::clamp(kind - 1, 0, kGameCount - 1);
-  pendingKind = gameKind;
-  SelectSavedGame(kind - 1);
-  ReadSkins(snapshotTree);
-  if (!currentGame->LoadState(snapshotTree)) g_newGameNeeded = true;
-  ShowPiecesWithSkins();
-  RedrawAll();
 }

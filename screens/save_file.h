@@ -2,8 +2,8 @@
 // The save file "plnkgame.dat": the options, the last player name, the
 // high-score table and the game being played, as one enciphered configuration
 // text in the player's data folder (screens/data_folder.h). These are the
-// file's readers and writers; the game screen's LoadOptions, SaveOptions and
-// its demo snapshot go through them.
+// file's readers and writers on plain values; the game screen fills and applies
+// them (its LoadOptions, SaveOptions and demo snapshot).
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,6 @@
 
 #include "games/global.h"
 #include "screens/data_folder.h"
-#include "screens/game_wnd.h"
 
 class CGameField;
 class OConfig;
@@ -33,6 +32,10 @@ inline constexpr char kKeyScoresTable[] = "Game.Scores.Table";
 inline constexpr char kKeySavedGameKind[] = "gamekind";
 inline constexpr char kKeySkins[] = "skins";
 inline constexpr char kSkinsSeparator = ' ';
+// Ranges of the option values the game screen uses as indexes.
+inline constexpr int kLevelCount = 3;
+inline constexpr int kSpeedSteps = 5;  // speed bar 0 to 4
+inline constexpr int kDefaultGameSpeed = 3;
 
 // The option fields of the game screen that the file and the demo snapshot keep.
 // A default-made value holds what a readable file without any key gives.

@@ -1,5 +1,6 @@
 // Building every screen when the main window is created, and saving and
 // deleting them when the loop has ended.
+#include "engine/fatal.h"
 #include "engine/window.h"
 #include "games/global.h"
 #include "screens/confirm_dialogs.h"
@@ -52,13 +53,15 @@ void Delete(T*& screen) {
 
 }  // namespace
 
+// A fatal error on the way (a missing data file) ends the building at once:
+// OnCreate fails, and OnDestroy takes down what was built.
 bool OMainWindow::OnCreate() {
   g_gameScreen = new AMyGame(this, 0, 0, kGameWidth, kGameHeight);
   ShowIntro(*this);
-  LoadBackgrounds();
-  LoadButtons();
-  LoadPictures();
-  g_gameScreen->Init();
+  if (FatalErrorPending() || !LoadBackgrounds() || !LoadButtons() || !LoadPictures() ||
+      !g_gameScreen->Init()) {
+    return false;
+  }
   g_gameScreen->backgroundColor = kScreenBackground;
   g_gameScreen->drawMode = DrawDirty;
   g_helpWnd = MakeDialog<AHelpWnd>(this, 20, 20, 560, 560, static_cast<OClip*>(nullptr));
@@ -73,7 +76,8 @@ bool OMainWindow::OnCreate() {
 }
 
 void OMainWindow::OnDestroy() {
-  if (g_gameScreen != nullptr) {
+  // After a fatal error nothing is saved: what is on the screen may be incomplete.
+  if (g_gameScreen != nullptr && !FatalErrorPending()) {
     if (g_gameScreen->demo) g_gameScreen->StopDemo();
     g_gameScreen->SaveOptions();
   }

@@ -11,6 +11,7 @@
 #include "engine/bitmap.h"
 #include "engine/random.h"
 #include "engine/screen.h"
+#include "tests/support/fatal_check.h"
 #include "tools/clip_writer.h"
 
 namespace {
@@ -191,11 +192,13 @@ TEST_F(ClipNumTest, VelocityAndTransparencyReachEveryDigit) {
   }
 }
 
-TEST(ClipNumDeathTest, MissingDigitFileIsFatal) {
+TEST(ClipNumFatal, AMissingDigitFileIsReportedAndShowsNoDigits) {
+  FakePlatform platform;
   OEngine screen(nullptr, 0, 0, 100, 100);
-  EXPECT_EXIT(AClipNum(&screen, "clp/no-such-digits.clp", 0, 3, 0, 0, 2, 0),
-              ::testing::ExitedWithCode(255),
-              "Error: file clp/no-such-digits.clp not found!");
+  AClipNum number(&screen, "clp/no-such-digits.clp", 0, 3, 0, 0, 2, 0);
+  ExpectFatalError(platform, 255, "Error: file clp/no-such-digits.clp not found!");
+  EXPECT_TRUE(number.digits.empty());
+  number.SetValue(42, true);  // goes on without pictures
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/settings.h"
 #include "tests/games/board_fixture.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fatal_check.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -36,15 +37,6 @@ std::string AllBoardSizes() {
   return text;
 }
 
-// Message boxes also go to standard error, where a death test can read them.
-class EchoingPlatform : public FakePlatform {
- public:
-  void MessageBox(const char* text, const char* boxCaption) override {
-    FakePlatform::MessageBox(text, boxCaption);
-    std::fputs(text, stderr);
-  }
-};
-
 // Tests of this file run side by side in separate processes: each its own files.
 std::string TempPath(const std::string& name) {
   return testing::TempDir() + "board_global_" + std::to_string(getpid()) + "_" + name;
@@ -58,7 +50,12 @@ class GlobalTest : public testing::Test {
     return path;
   }
 
-  EchoingPlatform platform;
+  void ExpectResourceFailureReported() {
+    ExpectFatalError(platform, kResourceFailureExitCode,
+                     "Unable loading game resources! (\"plnkgame.cfg\")\n Please reinstall.");
+  }
+
+  FakePlatform platform;
   CGlobal settings;
 };
 
@@ -158,10 +155,10 @@ TEST_P(UnusableBoardSize, IsRefusedAndNothingChanges) {
   EXPECT_EQ(settings.m_boardSizes[kGameCreator][kDifficultyEasy][kBoardColumns], -1);
 }
 
-TEST_P(UnusableBoardSize, EndsTheProgramWithTheResourceMessage) {
+TEST_P(UnusableBoardSize, IsReportedAsTheFatalResourceFailure) {
   const std::string path = Write(AllBoardSizes() + GetParam().extra);
-  EXPECT_EXIT(settings.LoadOrExit(path), testing::ExitedWithCode(kResourceFailureExitCode),
-              "Unable loading game resources! \\(\"plnkgame.cfg\"\\)\n Please reinstall\\.");
+  EXPECT_FALSE(settings.LoadOrReport(path));
+  ExpectResourceFailureReported();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,10 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                              "CClassicCollapseGame.easy.w = 8\nCClassicCollapseGame.easy.h = 9\n"}),
     [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GlobalTest, UnreadableFilesEndTheProgramWithTheResourceMessage) {
-  const char* kMessage = "Unable loading game resources! \\(\"plnkgame.cfg\"\\)\n Please reinstall\\.";
-  EXPECT_EXIT(settings.LoadOrExit(TempPath("missing.cfg")),
-              testing::ExitedWithCode(kResourceFailureExitCode), kMessage);
+TEST_F(GlobalTest, UnreadableFilesAreReportedAsTheFatalResourceFailure) {
+  EXPECT_FALSE(settings.LoadOrReport(TempPath("missing.cfg")));
+  ExpectResourceFailureReported();
 
   const std::string damaged = Write(AllBoardSizes(), "damaged.cfg");
   {
@@ -186,14 +182,15 @@ TEST_F(GlobalTest, UnreadableFilesEndTheProgramWithTheResourceMessage) {
     file.put('\x5A');
   }
   EXPECT_FALSE(settings.Load(damaged));
-  EXPECT_EXIT(settings.LoadOrExit(damaged), testing::ExitedWithCode(kResourceFailureExitCode),
-              kMessage);
+  EXPECT_FALSE(FatalErrorPending()) << "only the reporting load reports";
+  EXPECT_FALSE(settings.LoadOrReport(damaged));
+  ExpectResourceFailureReported();
 
   const std::string otherKey = TempPath("otherkey.cfg");
   ASSERT_TRUE(SaveEncryptedFile(otherKey, AllBoardSizes(), kSaveFileKey, kCipherKeyLength));
   EXPECT_FALSE(settings.Load(otherKey));
-  EXPECT_EXIT(settings.LoadOrExit(otherKey), testing::ExitedWithCode(kResourceFailureExitCode),
-              kMessage);
+  EXPECT_FALSE(settings.LoadOrReport(otherKey));
+  ExpectResourceFailureReported();
 }
 
 TEST_F(GlobalTest, ReaderOfTheResourceFileHandsBackItsTree) {
@@ -202,8 +199,10 @@ TEST_F(GlobalTest, ReaderOfTheResourceFileHandsBackItsTree) {
   EXPECT_EQ(tree.GetInt("CollapseGame.Probability.end", 0), 150);
   OConfig untouched;
   EXPECT_FALSE(LoadResourceConfig(untouched, TempPath("none.cfg")));
-  EXPECT_EXIT(LoadResourceConfigOrExit(untouched, TempPath("none.cfg")),
-              testing::ExitedWithCode(kResourceFailureExitCode), "Please reinstall");
+  EXPECT_FALSE(LoadResourceConfigOrReport(untouched, TempPath("none.cfg")));
+  ExpectResourceFailureReported();
+  EXPECT_TRUE(LoadResourceConfigOrReport(tree, Write(AllBoardSizes())));
+  EXPECT_FALSE(FatalErrorPending());
 }
 
 TEST_F(GlobalTest, ExactlyOnePanelIsShown) {

@@ -2,6 +2,7 @@
 #include "screens/data_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,24 +62,45 @@ TEST(SaveFolder, FollowsTheDataHomeOrTheHomeFolder) {
   const struct {
     const char* dataHome;
     const char* home;
+    const char* userHome;  // the user database's
     const char* folder;
   } cases[] = {
-      {"/data/home", "/home/player", "/data/home/plinkora"},
-      {nullptr, "/home/player", "/home/player/.local/share/plinkora"},
-      {"", "/home/player", "/home/player/.local/share/plinkora"},
+      {"/data/home", "/home/player", "/home/db", "/data/home/plinkora"},
+      {nullptr, "/home/player", "/home/db", "/home/player/.local/share/plinkora"},
+      {"", "/home/player", nullptr, "/home/player/.local/share/plinkora"},
       // A relative data home is to be ignored, as the base directory rules say.
-      {"relative/home", "/home/player", "/home/player/.local/share/plinkora"},
-      {nullptr, nullptr, ""},
-      {nullptr, "relative", ""},
+      {"relative/home", "/home/player", nullptr, "/home/player/.local/share/plinkora"},
+      {nullptr, nullptr, "/home/db", "/home/db/.local/share/plinkora"},
+      {nullptr, "relative", "/home/db", "/home/db/.local/share/plinkora"},
+      {nullptr, nullptr, nullptr, ""},
+      {nullptr, "relative", "relative", ""},
   };
   for (const auto& one : cases) {
-    ScopedVariable dataHome("XDG_DATA_HOME", one.dataHome);
-    ScopedVariable home("HOME", one.home);
-    EXPECT_EQ(SaveFolder(), one.folder) << (one.dataHome ? one.dataHome : "(unset)");
-    const std::string expected =
-        *one.folder ? std::string(one.folder) + "/" + kSaveFileName : std::string();
-    EXPECT_EQ(SaveFilePath(), expected);
+    EXPECT_EQ(SaveFolderFrom(one.dataHome, one.home, one.userHome), one.folder)
+        << (one.dataHome ? one.dataHome : "(unset)") << " " << (one.home ? one.home : "(unset)");
   }
+  ScopedVariable dataHome("XDG_DATA_HOME", "/data/home");
+  EXPECT_EQ(SaveFilePath(), std::string("/data/home/plinkora/") + kSaveFileName);
+}
+
+TEST(SaveFolder, WithoutHomeComesFromTheUserDatabase) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  ScopedVariable dataHome("XDG_DATA_HOME", nullptr);
+  ScopedVariable home("HOME", nullptr);
+  EXPECT_EQ(SaveFolder(), std::string(user->pw_dir) + "/.local/share/plinkora");
+}
+
+TEST(SaveFolder, NoPlaceAtAllIsSaidOnceOnStandardError) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SaveFilePathIn(""), "");
+  EXPECT_EQ(SaveFilePathIn(""), "");
+  EXPECT_EQ(SaveFilePathIn("/some/folder"), std::string("/some/folder/") + kSaveFileName);
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string line =
+      "plinkora: no folder for the save file (HOME and XDG_DATA_HOME are unusable); nothing "
+      "will be saved\n";
+  EXPECT_EQ(said, line);
 }
 
 TEST(SaveFolder, IsMadeWithItsParentsAndOnlyForTheUser) {

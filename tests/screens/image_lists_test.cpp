@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/clip.h"
 #include "engine/controls.h"
@@ -15,6 +16,7 @@
 #include "screens/my_game.h"
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fatal_check.h"
 #include "tests/support/game_data.h"
 #include "tests/support/sound_tables.h"
 
@@ -104,52 +106,41 @@ TEST_F(ImageListsTest, AMissingWaveFileOnlySilencesItsSound) {
   SetAudioDevice(nullptr);
 }
 
-using ImageListsDeathTest = ImageListsTest;
-
-TEST_F(ImageListsDeathTest, AMissingClipFileEndsTheProgramNamingIt) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(ImageListsTest, AMissingClipFileIsReportedByNameAndLeavesItsListEmpty) {
   const struct {
     const char* missing;
-    void (*load)();
-  } cases[] = {{"clp/jp8.clp", LoadPictures},
-               {"clp/but7.clp", LoadButtons},
-               {"clp/bg0.clp", LoadBackgrounds}};
+    bool (*load)();
+    const std::vector<OClip*>* clips;
+    const std::vector<OClipButton*>* buttons;
+  } cases[] = {{"clp/jp8.clp", LoadPictures, &g_pictures, nullptr},
+               {"clp/but7.clp", LoadButtons, nullptr, &g_buttons},
+               {"clp/bg0.clp", LoadBackgrounds, &g_backgrounds, nullptr}};
   for (const auto& one : cases) {
     fs::current_path(startFolder);
     fs::remove_all(copyFolder);
     EnterDataWithout(one.missing);
-    const std::string expected = std::string("Error: file ") + one.missing + " not found!";
-    // The real platform's message box: without a display it goes to standard error.
-    EXPECT_EXIT(
-        {
-          SetPlatform(nullptr);
-          one.load();
-        },
-        testing::ExitedWithCode(255), expected)
-        << one.missing;
+    EXPECT_FALSE(one.load()) << one.missing;
+    ExpectFatalError(platform, kMissingFileExitCode,
+                     std::string("Error: file ") + one.missing + " not found!");
+    EXPECT_TRUE(one.clips ? one.clips->empty() : one.buttons->empty()) << one.missing;
   }
 }
 
-TEST_F(ImageListsDeathTest, AMissingPiecePictureEndsTheProgramWithTheReinstallMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(ImageListsTest, AMissingPiecePictureIsReportedWithTheReinstallMessage) {
   for (const char* missing : {"clp/26.clp", "clp/cb4.clp", "clp/num.clp"}) {
     fs::current_path(startFolder);
     fs::remove_all(copyFolder);
     EnterDataWithout(missing);
     fs::create_symlink(dataFolder / kResourceFileName, copyFolder / kResourceFileName);
     setenv("XDG_DATA_HOME", (copyFolder / "home").c_str(), 1);
-    EXPECT_EXIT(
-        {
-          SetPlatform(nullptr);
-          g_global.LoadOrExit();
-          LoadBackgrounds();
-          LoadButtons();
-          LoadPictures();
-          AMyGame screen(nullptr, 0, 0, 800, 600);
-          screen.Init();
-        },
-        testing::ExitedWithCode(255), "Some files was not found\\. Please reinstall\\.")
-        << missing;
+    ASSERT_TRUE(g_global.Load());
+    ASSERT_TRUE(LoadBackgrounds() && LoadButtons() && LoadPictures());
+    {
+      AMyGame screen(nullptr, 0, 0, 800, 600);
+      EXPECT_FALSE(screen.Init()) << missing;
+      ExpectFatalError(platform, kMissingFileExitCode, kMissingPicturesText);
+    }
+    FreePictures();
   }
 }
 

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/clip.h"
 #include "engine/clip_text.h"
 #include "screens/confirm_dialogs.h"
 #include "tests/screens/program_fixture.h"
+#include "tests/support/fatal_check.h"
 
 namespace {
 
@@ -97,30 +95,23 @@ TEST_F(IntroTest, ACloseAskedTwiceHandsOverOnce) {
   EXPECT_EQ(g_currentScreen, g_gameScreen);
 }
 
-using IntroDeathTest = ProgramTest;
+using IntroFatalTest = ProgramTest;
 
-FakePlatform* s_dyingPlatform = nullptr;
-
-// In the dying child: the message boxes shown go to standard error at exit.
-void ConstructIntroReportingBoxes(FakePlatform& platform) {
-  s_dyingPlatform = &platform;
-  std::atexit([] {
-    for (const auto& box : s_dyingPlatform->messageBoxes) std::fprintf(stderr, "%s\n", box.text.c_str());
-  });
-  AIntroWnd intro(nullptr, 0, 0, 600, 600);
-}
-
-TEST_F(IntroDeathTest, AMissingPictureEndsTheProgramWithItsMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(IntroFatalTest, AMissingPictureIsReportedWithItsMessage) {
   const std::filesystem::path still = std::filesystem::absolute(kIntroStillFile);
   const std::filesystem::path data = saveHome / "data";
   std::filesystem::create_directories(data / "clp");
   std::filesystem::current_path(data);
-  EXPECT_EXIT(ConstructIntroReportingBoxes(platform), testing::ExitedWithCode(255),
-              "File i1\\.clp not found!!!");
+  {
+    AIntroWnd intro(nullptr, 0, 0, 600, 600);
+    EXPECT_EQ(intro.stillPicture, nullptr);
+    ExpectFatalError(platform, kMissingFileExitCode, "File i1.clp not found!!!");
+  }
   std::filesystem::copy_file(still, data / kIntroStillFile);
-  EXPECT_EXIT(ConstructIntroReportingBoxes(platform), testing::ExitedWithCode(255),
-              "File i2\\.clp not found!!!");
+  AIntroWnd intro(nullptr, 0, 0, 600, 600);
+  EXPECT_NE(intro.stillPicture, nullptr);
+  EXPECT_EQ(intro.pulsingPicture, nullptr);
+  ExpectFatalError(platform, kMissingFileExitCode, "File i2.clp not found!!!");
 }
 
 }  // namespace

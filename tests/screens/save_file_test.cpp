@@ -318,6 +318,34 @@ TEST_F(SaveFile, WriteFailureIsReported) {
   EXPECT_TRUE(WriteSaveFile(path, tree));
 }
 
+TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
+  const fs::path folder = fs::path(path).parent_path();
+  WriteText("Game.Options.Sound = 1\n");
+  const std::vector<std::string> leftovers = {"plnkgame.dat.Ab12Z9", "plnkgame.dat.XXXXXX"};
+  const std::vector<std::string> kept = {
+      "plnkgame.dat",        "plnkgame.dat.bad",    "plnkgame.dat.Ab12Z", "plnkgame.dat.Ab12Z90",
+      "plnkgame.dat.Ab-2Z9", "plnkgame.datxAb12Z9", "other.dat.Ab12Z9",   "xplnkgame.dat.Ab12Z9"};
+  for (const auto& name : leftovers) WriteBytes(folder / name, "half a save");
+  for (const auto& name : kept) {
+    if (name != "plnkgame.dat") WriteBytes(folder / name, "someone else's");
+  }
+  RemoveLeftoverTemporaries(path);
+  for (const auto& name : leftovers) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder / name)) << name;
+  SaveOptionValues values;
+  EXPECT_TRUE(Read(values)) << "the save itself is untouched";
+  RemoveLeftoverTemporaries("");  // no save folder: nothing to look at
+}
+
+TEST_F(SaveFile, TheFolderIsSyncedAfterTheRename) {
+  EXPECT_TRUE(SyncFolder(fs::path(path).parent_path().string()));
+  EXPECT_FALSE(SyncFolder((home / "missing").string()));
+  WriteBytes(home / "a_file", "x");
+  EXPECT_FALSE(SyncFolder((home / "a_file").string())) << "only a folder is synced";
+  WriteOptionKeys(tree, Unusual(), table);
+  EXPECT_TRUE(WriteSaveFile(path, tree)) << "the save syncs its folder and succeeds";
+}
+
 TEST_F(SaveFile, SkinsReadOnlyTheValuesThatArePresentAndValid) {
   struct Case {
     const char* text;
@@ -431,7 +459,9 @@ std::string StateText(CGameField& game) {
 }
 
 // A state text without the keys of the fall and shift phases: the board's and
-// each piece's, since a loaded board starts its settle afresh.
+// each piece's, since a loaded board starts its settle afresh. The row clock
+// goes too: one that ran past its push while the board moved comes back cut to
+// the push time, which plays the same.
 std::string WithoutPhaseKeys(const std::string& text) {
   std::string kept;
   std::size_t start = 0;
@@ -439,7 +469,7 @@ std::string WithoutPhaseKeys(const std::string& text) {
     const std::size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end == std::string::npos ? end : end - start + 1);
     if (!line.starts_with("hasNormalize=") && !line.starts_with("normalizeType=") &&
-        !line.starts_with("\tisMoving=")) {
+        !line.starts_with("\tisMoving=") && !line.starts_with("timePassed=")) {
       kept += line;
     }
     if (end == std::string::npos) break;

@@ -1,0 +1,22 @@
+#pragma once
+// A failure the program cannot go on from: a data file that is missing or a
+// resource file that cannot be used. The library reports it here, shows its
+// message box at once and goes on with what it has; the main window ends the
+// frame loop, and main ends the process with the error's exit code.
+
+#include <optional>
+#include <string>
+
+inline constexpr int kMissingFileExitCode = 255;
+
+struct FatalError {
+  int exitCode = 0;
+  std::string message;
+};
+
+// Shows the message with ErrorBox and keeps the error. Only the first report
+// counts until it is taken: later ones follow from it and show nothing.
+void ReportFatalError(int exitCode, const std::string& message);
+bool FatalErrorPending();
+// The kept error, if any; nothing is kept afterwards.
+std::optional<FatalError> TakeFatalError();

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The real program ends with the exit code of a fatal error and its message:
+# 1 with the resource message when its data folder cannot be entered (one
+# message, the folder named on standard error), and 255 naming the file when a
+# clip file is missing, its message box shown over the splash until dismissed.
+#   fatal_e2e.sh <plinkora program> <game data folder> <output folder>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+
+program=$1
+game_data=$(cd "$2" && pwd)
+e2e_init "$3"
+export XDG_DATA_HOME="$E2E_OUT/data home"
+rm -rf "$XDG_DATA_HOME"
+
+# Without a display the message box goes to standard error only.
+err="$E2E_OUT/no_folder.err"
+env -u DISPLAY PLINKORA_DATA="$E2E_OUT/no such folder" "$program" > /dev/null 2> "$err"
+code=$?
+[ "$code" -eq 1 ] || e2e_fail "no data folder: exit code $code, not 1"
+[ "$(grep -c 'Unable loading game resources!' "$err")" -eq 1 ] ||
+  e2e_fail "no data folder: not one resource message: $(cat "$err")"
+grep -qF "cannot open the data folder $E2E_OUT/no such folder" "$err" ||
+  e2e_fail "no data folder: the folder is not named: $(cat "$err")"
+[ "$(wc -l < "$err")" -eq 3 ] || e2e_fail "no data folder: more said than expected: $(cat "$err")"
+[ ! -e "$XDG_DATA_HOME/plinkora/plnkgame.dat" ] || e2e_fail "no data folder: a save was written"
+
+# A copy of the data without the clip file of button 7.
+data="$E2E_OUT/data"
+rm -rf "$data"
+mkdir -p "$data"
+cp -r "$game_data/clp" "$game_data/wav" "$game_data/plnkgame.cfg" "$data/"
+rm "$data/clp/but7.clp"
+
+e2e_start_display
+e2e_start_window_manager
+PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_log "Error: file clp/but7.clp not found!"
+sleep 1
+e2e_screenshot missing_file
+kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "ended before its message box was dismissed"
+xdotool key Return
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
+echo "fatal e2e: exit 1 without data folder, 255 for a missing clip file"
