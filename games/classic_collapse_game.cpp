@@ -754,8 +754,7 @@ bool CClassicCollapseGame::CheckOwnState(OConfig& state, const ChaserSettings& s
          state.GetInt("timePassed", kMissingValue) >= 0;
 }
 
-bool CClassicCollapseGame::RowTimingFitsLevel(OConfig& state, const LevelInfo& level,
-                                              int columns) {
+bool CClassicCollapseGame::RowTimingFitsLevel(OConfig& state, const LevelInfo& level, int columns) {
   // The level's step is fixed by its table entry, and each push moves the row
   // time one step from the start time toward the end time, never past it.
   const int step = (level.timeRowBegin - level.timeRowEnd) / level.rowCount;

@@ -1083,6 +1083,7 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
   const std::string running = Saved(other).SaveToString();
   const std::size_t clips = ClipsOnScreen();
 
+  // clang-format off
   const std::pair<const char*, int> changes[] = {
       {"currentLevel", -1},   {"currentLevel", 3},  {"rowLength", 11},
       {"rowLength", -2},      {"timeBuildLine", -1}, {"timeFragStep", -1},
@@ -1097,6 +1098,7 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
       {"timeBuildLine", 1001}, {"timeBuildLine", 399}, {"timeFragStep", 99},
       {"timeFragStep", 101},
   };
+  // clang-format on
   for (const auto& [key, value] : changes) {
     OConfig bad = good;
     bad.SetInt(key, value);
@@ -1129,7 +1131,11 @@ TEST_F(ChaserStateTest, StatesAtTheEdgesOfTheirRangesAreTakenAndTheRowClockCut) 
   } cases[] = {
       {"as saved", {}, 0, 1000, 100, 750},
       {"the largest score", {{"scores", 2147483647}}, 2147483647, 1000, 100, 750},
-      {"the level's last row time", {{"timeBuildLine", 400}, {"timeFragStep", 40}}, 0, 400, 40,
+      {"the level's last row time",
+       {{"timeBuildLine", 400}, {"timeFragStep", 40}},
+       0,
+       400,
+       40,
        440},
       // A full row and one more piece time: 11 x 100 ms; longer waits are the same.
       {"the largest clock", {{"timePassed", 2147483647}}, 0, 1000, 100, 1100},
@@ -1148,7 +1154,9 @@ TEST_F(ChaserStateTest, StatesAtTheEdgesOfTheirRangesAreTakenAndTheRowClockCut) 
   // With the clock at the push the row fills at once and goes in when the board is still.
   Frame(other);
   EXPECT_EQ(other.m_rowLength, 10);
-  ASSERT_GT(RunUntil(other, [&] { return other.m_rowAdded == 1; }, 30), 0);
+  ASSERT_GT(RunUntil(
+                other, [&] { return other.m_rowAdded == 1; }, 30),
+            0);
   EXPECT_EQ(other.m_timePassed, 0);
 }
 
@@ -1160,7 +1168,9 @@ TEST_F(ChaserStateTest, RestoredLevelEndStartsTheNextLevelsClockAfresh) {
   state.SetInt("timePassed", 2147483647);
   ASSERT_TRUE(other.LoadState(state));
   EXPECT_EQ(other.m_timePassed, 0);
-  ASSERT_GT(RunUntil(other, [&] { return !other.m_levelEndPending; }, 30), 0);
+  ASSERT_GT(RunUntil(
+                other, [&] { return !other.m_levelEndPending; }, 30),
+            0);
   EXPECT_EQ(other.m_currentLevel, 1);
   EXPECT_EQ(other.m_timeBuildLine, 1000);
 }
@@ -1172,8 +1182,10 @@ TEST_F(ChaserStateTest, RestoredScoreNearTheLargestStaysAtItWhateverScoresNext) 
     int cell;
   } cases[] = {
       {"a cluster of three", kScoringBoard, 70},
-      {"an area bomb", {"..........", "..........", "..........", "..........", "..........",
-                        "A012221111", "3301221111", "4444441111"}, 50},
+      {"an area bomb",
+       {"..........", "..........", "..........", "..........", "..........", "A012221111",
+        "3301221111", "4444441111"},
+       50},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1093,8 +1093,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FighterDamage{"RowColourSix", {{"n0.color", 6}}, {}},
                     FighterDamage{"RowColourBeyondTheKinds", {{"n1.color", 18}}, {}},
                     FighterDamage{"BoardColourBeyondTheKinds", {{"1.color", 18}}, {}},
-                    FighterDamage{"NoBoard", {}, {"size"}},
-                    FighterDamage{"NoWidth", {}, {"width"}},
+                    FighterDamage{"NoBoard", {}, {"size"}}, FighterDamage{"NoWidth", {}, {"width"}},
                     FighterDamage{"NegativeScore", {{"scores", -1}}, {}},
                     FighterDamage{"NegativeClock", {{"timePassed", -1}}, {}},
                     // The shipped easy rows start at 16000 ms: 4000 a piece on 4 columns.
