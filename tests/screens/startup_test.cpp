@@ -1,8 +1,6 @@
 // Start-up and shut-down of the whole program on the fake platform.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "screens/confirm_dialogs.h"
@@ -12,6 +10,7 @@
 #include "screens/options_dialog.h"
 #include "screens/top10_dialog.h"
 #include "tests/screens/program_fixture.h"
+#include "tests/support/fatal_check.h"
 
 namespace {
 
@@ -33,35 +32,20 @@ TEST_F(StartupTest, TheSplashStandsInTheMiddleOfAnyDesktop) {
   }
 }
 
-using SplashDeathTest = ProgramTest;
-
-FakePlatform* s_splashPlatform = nullptr;
-
-// In the dying child: what the window showed when the program ended with
-// its message goes to standard error.
-void CreateReportingTheSplash(OMainWindow& window, FakePlatform& platform) {
-  s_splashPlatform = &platform;
-  std::atexit([] {
-    const FakePlatform& shown = *s_splashPlatform;
-    const bool splash = shown.framesShown > 0 && shown.ScreenPixel(200, 200) != 0;
-    for (const auto& box : shown.messageBoxes) {
-      std::fprintf(stderr, "splash %s: %s\n", splash ? "shown" : "black", box.text.c_str());
-    }
-  });
-  window.noCaption = true;
-  window.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight, kShowNormal);
-}
-
-TEST_F(SplashDeathTest, TheSplashIsOnTheScreenWhenAMissingButtonEndsTheLoading) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+// The splash is presented before the rest is loaded, so it is on the screen
+// when a missing button stops the loading with its message.
+TEST_F(StartupTest, TheSplashIsOnTheScreenWhenAMissingButtonEndsTheLoading) {
   const std::filesystem::path data = saveHome / "data";
   std::filesystem::create_directories(data);
   std::filesystem::copy(std::filesystem::current_path(), data,
                         std::filesystem::copy_options::recursive);
   std::filesystem::remove(data / "clp" / "but7.clp");
   std::filesystem::current_path(data);
-  EXPECT_EXIT(CreateReportingTheSplash(window, platform), testing::ExitedWithCode(255),
-              "splash shown: Error: file clp/but7\\.clp not found!");
+  window.noCaption = true;
+  EXPECT_FALSE(window.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight, kShowNormal));
+  EXPECT_GT(platform.framesShown, 0);
+  EXPECT_NE(platform.ScreenPixel(200, 200), 0);
+  ExpectFatalError(platform, kMissingFileExitCode, "Error: file clp/but7.clp not found!");
 }
 
 TEST_F(StartupTest, EveryScreenIsMadeWithItsPlaceAndColour) {
