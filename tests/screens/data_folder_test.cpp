@@ -91,16 +91,17 @@ TEST(SaveFolder, WithoutHomeComesFromTheUserDatabase) {
   EXPECT_EQ(SaveFolder(), std::string(user->pw_dir) + "/.local/share/plinkora");
 }
 
-TEST(SaveFolder, NoPlaceAtAllIsSaidOnceOnStandardError) {
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(SaveFilePathIn(""), "");
-  EXPECT_EQ(SaveFilePathIn(""), "");
-  EXPECT_EQ(SaveFilePathIn("/some/folder"), std::string("/some/folder/") + kSaveFileName);
-  const std::string said = testing::internal::GetCapturedStderr();
-  const std::string line =
-      "plinkora: no folder for the save file (HOME and XDG_DATA_HOME are unusable); nothing "
-      "will be saved\n";
-  EXPECT_EQ(said, line);
+// Said once for the whole run, so only a fresh process shows the first time.
+TEST(SaveFolderDeathTest, NoPlaceAtAllIsSaidOnceOnStandardError) {
+  const auto askTwice = [] {
+    const bool none = SaveFilePathIn("").empty() && SaveFilePathIn("").empty();
+    const bool given =
+        SaveFilePathIn("/some/folder") == std::string("/some/folder/") + kSaveFileName;
+    std::exit(none && given ? 0 : 1);
+  };
+  EXPECT_EXIT(askTwice(), testing::ExitedWithCode(0),
+              "^plinkora: no folder for the save file \\(HOME and XDG_DATA_HOME are unusable\\); "
+              "nothing will be saved\n$");
 }
 
 TEST(SaveFolder, IsMadeWithItsParentsAndOnlyForTheUser) {
