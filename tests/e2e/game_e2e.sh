@@ -141,7 +141,7 @@ old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
 xdotool mousemove "$press_x" "$press_y" mousedown 1
 for step in 1 2 3 4 5; do  # a hand's pace
   xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
-  sleep 0.1
+  e2e_sleep 0.1
 done
 # The window follows while the button is down.
 e2e_wait_geometry 800 600 10 $((old_x + 100)) $((old_y + 60))

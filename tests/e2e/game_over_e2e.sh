@@ -42,7 +42,7 @@ grab_grid() {
 # The board has come to rest when two screenshots in a row show the same cells.
 grid_kept() {
   local before=$shown_grid
-  sleep 0.1
+  e2e_sleep 0.1
   grab_grid
   [ "$shown_grid" = "$before" ]
 }

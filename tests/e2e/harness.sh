@@ -33,6 +33,7 @@ E2E_SCREEN_W=0
 E2E_SCREEN_H=0
 E2E_PIXELS_TOOL=""
 E2E_REGION_SUM=""
+E2E_IDLE_FD=""
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
@@ -58,6 +59,15 @@ e2e_init() {
   [ -n "$E2E_CONVERT" ] || e2e_fail "ImageMagick is not installed"
   E2E_PIXELS_TOOL=${E2E_PIXELS:-$(dirname "$E2E_OUT")/e2e_pixels}
   [ -x "$E2E_PIXELS_TOOL" ] || e2e_fail "no pixel reader at $E2E_PIXELS_TOOL (build e2e_pixels)"
+  # A pipe nobody writes to: reading it with a timeout is a sleep that starts
+  # no process (on a busy machine every process start is slow).
+  rm -f "$E2E_OUT/idle.fifo"
+  mkfifo "$E2E_OUT/idle.fifo" || e2e_fail "cannot make $E2E_OUT/idle.fifo"
+  exec {E2E_IDLE_FD}<> "$E2E_OUT/idle.fifo"
+}
+
+e2e_sleep() { # seconds
+  read -r -t "$1" -u "$E2E_IDLE_FD" _ || true
 }
 
 # Runs the command again and again until it succeeds; false when `seconds`
@@ -67,7 +77,7 @@ e2e_until() { # seconds command [arguments...]
   shift
   until "$@"; do
     [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
-    sleep 0.05
+    e2e_sleep 0.05
   done
 }
 
@@ -183,7 +193,9 @@ e2e_wait_geometry() { # width height timeout-seconds [x y]
 }
 
 e2e_logged() { # text
-  grep -qF -- "$1" "$E2E_LOG" && return 0
+  local lines
+  mapfile -t lines < "$E2E_LOG"
+  [[ "${lines[*]}" == *"$1"* ]] && return 0
   e2e_program_alive "printing '$1'"
   return 1
 }
@@ -307,7 +319,7 @@ e2e_region_keeps() { # name x y width height sum milliseconds
 
 e2e_shot_region_kept() { # name x y width height
   local before=$E2E_REGION_SUM
-  sleep 0.1
+  e2e_sleep 0.1
   e2e_shot_region_differs "$@" "$before" && return 1
   return 0
 }
@@ -340,8 +352,8 @@ e2e_click() { # x y [button] in client pixels
 # Keys go through the X test extension to the focused window, as typed ones
 # do (events sent to a window directly are marked as synthetic).
 e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
-  xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
-  xdotool key "$1" || e2e_fail "key $1 failed"
+  xdotool windowfocus "$E2E_WINDOW" key "$1" 2> /dev/null || xdotool key "$1" \
+    || e2e_fail "key $1 failed"
 }
 
 e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
@@ -371,7 +383,7 @@ e2e_expect_cpu_below() { # percent [seconds] [what the program is doing]
   e2e_program_alive "its CPU use was measured"
   start_ticks=$(e2e_cpu_ticks)
   start_us=${EPOCHREALTIME/./}
-  sleep "$seconds"
+  e2e_sleep "$seconds"
   used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
   wall_us=$((${EPOCHREALTIME/./} - start_us))
   # Tenths of a percent of one core.

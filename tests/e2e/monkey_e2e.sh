@@ -47,10 +47,10 @@ while [ "$SECONDS" -lt "$end" ]; do
     9) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 600)) $((RANDOM % 11)) mousedown 1 \
          mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) mouseup 1 ;;
     10) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 800)) $((RANDOM % 600)) ;;
-    11) sleep 0.2 ;;
+    11) e2e_sleep 0.2 ;;
   esac
   actions=$((actions + 1))
-  sleep 0.0$((RANDOM % 5))
+  e2e_sleep 0.0$((RANDOM % 5))
 done
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died after $actions actions"
 

@@ -42,8 +42,9 @@ e2e_wait_log "full screen 1"
 e2e_wait_window "Plinkora e2e"
 [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "0,0,1024x768" ] \
   || e2e_fail "full screen window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
-e2e_wait_pixel full 1 1 FF0000
-e2e_expect_pixel full 1022 766 FFFF00
+# The far corner is yellow only once the picture is drawn scaled.
+e2e_wait_pixel full 1022 766 FFFF00
+e2e_expect_pixel full 1 1 FF0000
 e2e_expect_pixel full 512 384 808080
 e2e_click 256 576
 e2e_wait_log "click 200 450 cursor 200 450"
