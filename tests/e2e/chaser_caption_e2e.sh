@@ -17,7 +17,7 @@ rm -rf "$XDG_DATA_HOME"
 readonly CHASER_BOX="700 474" CHASER_LAMP="646 474" LAMP_ON=FF5A3A
 readonly CAPTION="630 315 170 25"
 readonly BONUS_ROUND_MS=60000
-readonly CAPTION_DEADLINE=30  # seconds; the level ends about 4 s after the deal
+readonly CAPTION_DEADLINE=40  # seconds; the level ends about 8 s after the deal
 
 # The shipped tuning with a short first level and a bonus round after it.
 short=$E2E_OUT/short-data
@@ -27,8 +27,8 @@ awk -v round="$BONUS_ROUND_MS" '
   / = \{$/ { path = path "/" $1 }
   path ~ /^\/CClassicCollapseGame\/easy\/level0$/ {
     sub(/rowCount = [0-9]+/, "rowCount = 1")
-    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = 4000")
-    sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 3000")
+    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = 8000")
+    sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 6000")
   }
   path ~ /^\/CClassicCollapseGame\/easy\/level1$/ {
     if ($1 ~ /^(rowBegin|rowCount|bonusesCount)$/) sub(/[0-9]+$/, "0")
@@ -49,8 +49,8 @@ start_program
 e2e_click 200 200  # ends the intro
 wait_window_size 800 600 20
 
+# No wait for a still picture: the next row builds all the time.
 e2e_click ${CHASER_BOX}
-settle 0.1
 e2e_wait_pixel level1 ${CHASER_LAMP} "$LAMP_ON"
 level1=$(crop level1 ${CAPTION})
 
