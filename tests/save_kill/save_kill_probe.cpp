@@ -3,8 +3,10 @@
 // loads and holds one whole generation.
 //   save_kill_probe <file> init    writes generation 0
 //   save_kill_probe <file> save <ready>
-//                                  reads the file, writes a line to <ready> (a file or
-//                                  a pipe), then saves the next generations forever
+//                                  checks the file as "check" does, writes the generation
+//                                  it holds (-1 when it is not whole) as a line to <ready>
+//                                  (a file or a pipe), then saves the next generations
+//                                  forever
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <cstdio>
@@ -69,13 +71,15 @@ int main(int argc, char** argv) {
   }
   int generation = 0;
   if (mode == "save") {
+    if (argc < 4) return 2;
     generation = Check(path);
-    if (generation < 0 || argc < 4) return 1;
-    // Tells the killer that the saves begin, however slow the start was.
+    // Tells the killer what the last kill left and that the saves begin,
+    // however slow the start was.
     std::FILE* ready = std::fopen(argv[3], "w");
     if (ready == nullptr) return 1;
-    std::fputs("saving\n", ready);
+    std::fprintf(ready, "%d\n", generation);
     std::fclose(ready);
+    if (generation < 0) return 1;
   } else if (mode != "init") {
     return 2;
   }
