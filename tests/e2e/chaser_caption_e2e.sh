@@ -47,7 +47,7 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_click 200 200  # ends the intro
-wait_window_size 800 600 20
+wait_window_size 800 600 20 112 84
 
 # No wait for a still picture: the next row builds all the time.
 e2e_click ${CHASER_BOX}

@@ -29,7 +29,7 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_click 200 200  # ends the intro
-wait_window_size 800 600 20
+wait_window_size 800 600 20 112 84
 settle 0.1
 e2e_screenshot game
 calm=$(crop game ${DIALOG_PART})

@@ -24,7 +24,7 @@ box_y() { # game index -> y of its box (Creator, Fighter, Destructor, Duel, Chas
 start_playing() {
   start_program
   e2e_click 200 200  # ends the intro
-  wait_window_size 800 600 20
+  wait_window_size 800 600 20 112 84
 }
 
 # Screenshots until part `region` of them differs from the picture `reference`.
