@@ -182,11 +182,18 @@ e2e_wait_window() { # title [timeout seconds]
 
 e2e_geometry_is() { # width height [x y]
   e2e_window_geometry || return 1
-  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$1x$2" ] && { [ -z "${3:-}" ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$3,$4" ]; }
+  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$1x$2" ] || return 1
+  [ -z "${3:-}" ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$3,$4" ] || return 1
+  # Without a place, a window the display shows whole: the manager may have
+  # resized it and not moved it yet.
+  [ -n "${3:-}" ] || { [ "$E2E_WINDOW_X" -ge 0 ] && [ "$E2E_WINDOW_Y" -ge 0 ] &&
+    [ $((E2E_WINDOW_X + E2E_WINDOW_W)) -le "$E2E_SCREEN_W" ] &&
+    [ $((E2E_WINDOW_Y + E2E_WINDOW_H)) -le "$E2E_SCREEN_H" ]; }
 }
 
-# Waits until the window has the size (and the place, when given); sets the
-# geometry variables. The window manager may size and move it in two steps.
+# Waits until the window has the size (and the place, when given, else any
+# place where it is seen whole); sets the geometry variables. The window
+# manager may size and move it in two steps.
 e2e_wait_geometry() { # width height timeout-seconds [x y]
   e2e_until "$3" e2e_geometry_is "$1" "$2" "${4:-}" "${5:-}" ||
     e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not ${4:+$4,$5 }$1x$2"
