@@ -55,6 +55,7 @@ class CanvasPlatform : public Platform {
   }
   void Present() override {}
   bool RegisterWindowClass(const char*, int) override { return true; }
+  std::string NoDesktopMessage() const override { return {}; }
   bool CreateMainWindow(const char*, int, int, bool, bool) override { return true; }
   void DestroyMainWindow() override {}
   bool HasWindow() const override { return true; }

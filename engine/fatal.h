@@ -1,6 +1,6 @@
 #pragma once
-// A failure the program cannot go on from: a data file that is missing or a
-// resource file that cannot be used. The library reports it here, shows its
+// A failure the program cannot go on from: a data file that is missing, a
+// resource file that cannot be used, or no desktop to show the window on. The library reports it here, shows its
 // message box at once and goes on with what it has; the main window ends the
 // frame loop, and main ends the process with the error's exit code.
 
@@ -8,6 +8,7 @@
 #include <string>
 
 inline constexpr int kMissingFileExitCode = 255;
+inline constexpr int kNoDesktopExitCode = 1;
 
 struct FatalError {
   int exitCode = 0;

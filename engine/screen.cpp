@@ -439,7 +439,10 @@ void OEngine::Show(OEngine** slot) {
   currentSlot = slot;
   underlying = *slot;
   *slot = this;
-  if (underlying != nullptr) underlying->skipNextRedraw = true;
+  if (underlying != nullptr) {
+    underlying->skipNextRedraw = true;
+    underlying->EndPress();
+  }
   SortByDepth();
   RedrawAll();
   int x = 0;
@@ -449,6 +452,7 @@ void OEngine::Show(OEngine** slot) {
 }
 
 void OEngine::Close(int result) {
+  EndPress();
   backBuffer.reset();
   if (underlying == nullptr || currentSlot == nullptr) return;
   // Off the stack before anyone is told, so that the handler below may show
@@ -517,8 +521,13 @@ OClipControl* OEngine::OnLButtonUp(int x, int y) {
         std::find(controlList.begin(), controlList.end(), clicked) != controlList.end();
     result = stillListed ? clicked : nullptr;
   }
-  for (OClipControl* control : controlList) control->pressed = false;
+  EndPress();
   return result;
+}
+
+void OEngine::EndPress() {
+  leftButtonDown = false;
+  for (OClipControl* control : controlList) control->pressed = false;
 }
 
 int OEngine::OnKeyDown(int key, int modifiers) {

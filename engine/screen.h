@@ -59,6 +59,10 @@ class OEngine {
   // The click: a release on the control the press began on calls OnCommand.
   // Afterwards no control is pressed.
   virtual OClipControl* OnLButtonUp(int x, int y);
+  // The press ends without a release: the button counts as up and no control
+  // is pressed. A screen that loses the input to another ends its press, as
+  // the release will reach the other one.
+  virtual void EndPress();
   // Tab moves the focus, Ctrl+V / Ctrl+Insert / Ctrl+pad 0 paste, any other
   // key goes to the focused controls. Returns 0.
   virtual int OnKeyDown(int key, int modifiers);
@@ -72,11 +76,11 @@ class OEngine {
   // Tick is about to remove a clip whose lifetime has ended.
   virtual void OnClipRemoved(OClip* clip);
   // Puts the screen on top of the one `slot` points to (the program's
-  // current-screen pointer) and makes the slot point to this screen. Without
-  // a slot the screen only gets its back buffer.
+  // current-screen pointer) and makes the slot point to this screen; the one
+  // below ends its press. Without a slot the screen only gets its back buffer.
   virtual void Show(OEngine** slot);
-  // Takes the screen off the stack: the screen below is current again, redrawn
-  // whole, and receives OnChildClosed(this, result).
+  // Ends the press and takes the screen off the stack: the screen below is
+  // current again, redrawn whole, and receives OnChildClosed(this, result).
   virtual void Close(int result);
 
   // The defaults: no window, DrawFull, black, size and origin 0, no back

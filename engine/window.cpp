@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/fatal.h"
+
 static_assert(std::is_signed_v<char>,
               "OnChar hands codes above 127 on as negative chars: build with -fsigned-char");
 
@@ -42,7 +44,12 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   showCommand = show;
   Platform& platform = GetPlatform();
   if (!platform.RegisterWindowClass(className, backgroundColor)) {
-    platform.MessageBox(kClassFailure, kErrorCaption);
+    const std::string noDesktop = platform.NoDesktopMessage();
+    if (noDesktop.empty()) {
+      platform.MessageBox(kClassFailure, kErrorCaption);
+    } else {
+      ReportFatalError(kNoDesktopExitCode, noDesktop);
+    }
     return false;
   }
   if (width == 0 || height == 0) width = height = 0;

@@ -63,7 +63,8 @@ class OWindow {
   // Sets up the display and creates the (hidden) window, then OnCreate. A
   // width or height of 0 gives the platform's default size. Failures show a
   // message box ("Can't register window class" / "Can't create window") and
-  // return false; a failing OnCreate is followed by OnDestroy.
+  // return false; no desktop at all is a fatal error (engine/fatal.h) with
+  // the platform's words. A failing OnCreate is followed by OnDestroy.
   bool Create(const char* title, const char* className, int width, int height,
               int showCommand);
   // The frame loop: pending events first, else a tick once the interval has

@@ -67,6 +67,10 @@ class Platform {
   // blitted. A width or height of 0 asks for the platform's default size. The
   // window is created hidden.
   virtual bool RegisterWindowClass(const char* className, int backgroundColor) = 0;
+  // After RegisterWindowClass failed because no desktop was found (the only
+  // video left draws nowhere): the words for the user, naming what to set.
+  // Empty for any other failure.
+  virtual std::string NoDesktopMessage() const = 0;
   virtual bool CreateMainWindow(const char* title, int width, int height,
                                 bool caption, bool sizingBorder) = 0;
   // Idempotent; afterwards HasWindow is false and window calls do nothing.

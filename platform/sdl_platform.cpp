@@ -18,11 +18,24 @@ namespace {
 
 constexpr char kBrowserLauncher[] = "xdg-open";
 constexpr char kBrowserLauncherPackage[] = "the xdg-utils package";
+constexpr char kNoDesktopText[] =
+    "No graphical desktop was found to show the game's window: start it from a desktop "
+    "session, or set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) to a running display.";
 
 // Video drivers that draw nowhere a person could see.
 bool IsHeadlessDriver(const char* name) {
-  return name != nullptr &&
-         (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "offscreen") == 0);
+  if (name == nullptr) return false;
+  for (const char* headless : {"dummy", "offscreen", "evdev"}) {
+    if (std::strcmp(name, headless) == 0) return true;
+  }
+  return false;
+}
+
+// SDL falls back to a headless driver by itself when it finds no desktop; the
+// tests ask for one by name.
+bool FellBackToHeadless() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return (asked == nullptr || *asked == '\0') && IsHeadlessDriver(SDL_GetCurrentVideoDriver());
 }
 
 // Whether a message box could be seen: a desktop to show it on, and not the
@@ -90,8 +103,16 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (videoReady_ && FellBackToHeadless()) {
+    // A window there would run unseen until killed.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoReady_ = false;
+    noDesktop_ = true;
+  }
   return videoReady_;
 }
+
+std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_ ? kNoDesktopText : ""; }
 
 bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, bool caption,
                                    bool sizingBorder) {
@@ -450,7 +471,7 @@ bool SdlPlatform::GetClipboardText(std::string* text) {
 void SdlPlatform::MessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s%s%s\n", caption, *caption != '\0' ? ": " : "", text);
   std::fflush(stderr);
-  if (!DisplayAvailable()) return;
+  if (noDesktop_ || !DisplayAvailable()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
 }

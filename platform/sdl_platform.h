@@ -27,6 +27,7 @@ class SdlPlatform : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
+  std::string NoDesktopMessage() const override;
   bool CreateMainWindow(const char* title, int width, int height, bool caption,
                         bool sizingBorder) override;
   void DestroyMainWindow() override;
@@ -67,6 +68,7 @@ class SdlPlatform : public Platform {
   int ShownHeight() const;
 
   bool videoReady_ = false;
+  bool noDesktop_ = false;  // SDL found only a driver that draws nowhere
   int backgroundColor_ = 0xFFFFFF;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

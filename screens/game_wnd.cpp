@@ -214,6 +214,11 @@ OClipControl* AGameWnd::OnLButtonUp(int x, int y) {
   return control;
 }
 
+void AGameWnd::EndPress() {
+  dragging = false;
+  OEngine::EndPress();
+}
+
 OClipControl* AGameWnd::OnRButtonDown(int /*x*/, int /*y*/) {
   if (!paused && !demo) Pause();
   return nullptr;

@@ -45,6 +45,8 @@ class AGameWnd : public OEngine {
   OClipControl* OnRButtonDown(int x, int y) override;
   OClipControl* OnLButtonDown(int x, int y) override;
   OClipControl* OnLButtonUp(int x, int y) override;
+  // A window drag ends with the press.
+  void EndPress() override;
   int OnKeyDown(int key, int modifiers) override;
   void OnCommand(OClipControl* control) override;
   void OnChildClosed(OEngine* child, int result) override;

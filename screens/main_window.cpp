@@ -21,16 +21,6 @@ AExitWnd* g_exitWnd = nullptr;
 ARestartWnd* g_restartWnd = nullptr;
 AClearTop10Wnd* g_clearTop10Wnd = nullptr;
 
-namespace {
-
-// The game screen's window drag ends once a dialog takes the input: the
-// release may reach the dialog, never the game screen.
-void EndDragUnderDialog() {
-  if (g_gameScreen != nullptr && g_currentScreen != g_gameScreen) g_gameScreen->dragging = false;
-}
-
-}  // namespace
-
 void OMainWindow::OnTick(int elapsed) {
   // A fatal error during play (a data file gone) ends the loop; main ends the process.
   if (FatalErrorPending()) {
@@ -60,7 +50,6 @@ void OMainWindow::OnRButtonDown(int x, int y) {
 }
 
 void OMainWindow::OnLButtonUp(int x, int y) {
-  EndDragUnderDialog();
   if (g_currentScreen != nullptr) g_currentScreen->OnLButtonUp(x, y);
 }
 
@@ -83,9 +72,10 @@ void OMainWindow::OnChar(char character, int modifiers) {
 
 namespace {
 
+// The screen below ends its press and its window drag (OEngine::Show): the
+// release reaches the dialog.
 void ShowDialog(OEngine* dialog) {
   if (dialog != nullptr) dialog->Show(&g_currentScreen);
-  EndDragUnderDialog();
 }
 
 }  // namespace

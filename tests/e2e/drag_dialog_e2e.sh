@@ -2,7 +2,8 @@
 # A window drag that a dialog interrupts ends: the top strip is pressed and
 # the window follows the mouse; F1 opens the game-over dialog mid-drag; the
 # button is released over the dialog and the dialog closed; then the mouse
-# goes on moving and the window stays where it was.
+# goes on moving and the window stays where it was. Then a press on a
+# button that a dialog interrupts ends as well.
 #   drag_dialog_e2e.sh <plinkora> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -15,6 +16,10 @@ rm -rf "$XDG_DATA_HOME"
 
 readonly DIALOG_PART="150 250 300 100"  # covered by the game-over dialog
 readonly WATCH_SECONDS=2                # the window is watched this long
+# The game boxes but the ticked one (Creator, the first game): lit, it looks
+# the same under the mouse.
+readonly KIND_BOX_ROWS="400 460 490 520" KIND_BOX_X=630 KIND_BOX_SIZE="140 28"
+readonly KIND_BOX_POINT_X=700 KIND_BOX_MIDDLE=14  # a point on a box's face
 
 # Waits until the window stands at x y (root pixels).
 wait_window_at() { # x y timeout-seconds
@@ -71,5 +76,34 @@ while [ $((SECONDS - start)) -lt "$WATCH_SECONDS" ]; do
   sleep 0.1
 done
 echo "the window stayed at $x,$y while the mouse moved"
+
+# A press on the Options button that F1 interrupts ends there too: released
+# over the dialog, the dialog closed, the game boxes light under the mouse
+# again, and a release on the button after a press elsewhere opens
+# nothing. Keys and clicks are handled in order, so F1 then shows the
+# game-over dialog only when that release opened no dialog.
+settle
+for y in ${KIND_BOX_ROWS}; do box_calm[$y]=$(e2e_region_sum settled ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE}); done
+before=$(e2e_region_sum settled ${DIALOG_PART})
+xdotool mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mousedown 1
+e2e_key F1
+e2e_wait_region_change pressed_dialog ${DIALOG_PART} "$before" 10
+e2e_wait_region_still pressed_dialog ${DIALOG_PART} 10
+game_over=$E2E_REGION_SUM
+xdotool mousemove --window "$E2E_WINDOW" 300 300 mouseup 1
+e2e_key Escape
+e2e_wait_region_change pressed_closed ${DIALOG_PART} "$game_over" 20
+for y in ${KIND_BOX_ROWS}; do
+  xdotool mousemove --window "$E2E_WINDOW" ${KIND_BOX_POINT_X} $((y + KIND_BOX_MIDDLE))
+  e2e_wait_region_change "hover_$y" ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE} "${box_calm[$y]}" 10
+done
+echo "the game boxes light under the mouse after the dialog"
+xdotool mousemove --window "$E2E_WINDOW" ${AWAY} mousedown 1 \
+  mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mouseup 1
+e2e_key F1
+e2e_wait_region_sum after_release ${DIALOG_PART} "$game_over" 10
+echo "the release on the Options button opened nothing"
+e2e_key Escape
+e2e_wait_region_change after_closed ${DIALOG_PART} "$game_over" 20
 exit_program
 echo "drag dialog e2e: passed"

@@ -505,6 +505,49 @@ TEST_F(ScreenTest, PressOutsideThenReleaseOnAButtonDoesNotClick) {
   EXPECT_EQ(button->currentSequence, kLookHover);
 }
 
+TEST_F(ScreenTest, AScreenThatLosesTheInputMidPressEndsThePress) {
+  auto below = MakeScreen(0, 0, 300, 300);
+  auto dialog = MakeScreen(150, 150, 100, 100);
+  OClipButton* belowButton = AddButton(*below, 10, 10);
+  OClipButton* dialogButton = AddButton(*dialog, 10, 10);  // client (160, 160)
+  below->Show(&current);
+  const auto showDialog = [&] { dialog->Show(&current); };
+  const auto closeDialog = [&] { dialog->Close(kResultCancel); };
+  // `start` makes the screen current, the press is held on the button under
+  // (x, y), `away` takes the input to the other screen, where the release
+  // lands, and `back` returns it.
+  const struct {
+    const char* what;
+    RecordingScreen* pressed;
+    OClipButton* button;
+    int x, y;
+    std::function<void()> start, away, back;
+  } cases[] = {
+      {"a dialog opens over the press", below.get(), belowButton, 15, 15, [] {}, showDialog,
+       closeDialog},
+      {"the dialog closes under the press", dialog.get(), dialogButton, 165, 165, showDialog,
+       closeDialog, showDialog},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.start();
+    ASSERT_EQ(c.pressed->OnLButtonDown(c.x, c.y), c.button);
+    c.away();
+    EXPECT_FALSE(c.pressed->leftButtonDown);
+    EXPECT_FALSE(c.button->pressed);
+    current->OnLButtonUp(c.x, c.y);
+    c.back();
+    ASSERT_EQ(current, c.pressed);
+    // The mouse over the button shows its hover look; a press begun beside it
+    // and released on it is no click.
+    c.pressed->OnMouseMove(c.x, c.y);
+    EXPECT_EQ(c.button->currentSequence, kLookHover);
+    c.pressed->OnLButtonDown(c.x + 40, c.y + 40);
+    c.pressed->OnLButtonUp(c.x, c.y);
+    EXPECT_TRUE(c.pressed->commands.empty());
+  }
+}
+
 TEST_F(ScreenTest, PressLeaveReturnReleaseClicksOnce) {
   auto screen = MakeScreen(0, 0, 200, 200);
   OClipButton* button = AddButton(*screen, 10, 10);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/fatal.h"
 #include "platform/keys.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fatal_check.h"
 
 namespace {
 
@@ -132,6 +134,17 @@ TEST_F(WindowTest, CreateFailuresShowTheirMessageBox) {
     EXPECT_EQ(fresh.messageBoxes[0].caption, "Error");
     EXPECT_TRUE(failing.calls.empty());  // neither OnCreate nor OnDestroy
   }
+}
+
+TEST_F(WindowTest, NoDesktopIsAFatalErrorInThePlatformsWords) {
+  FakePlatform fresh;
+  fresh.refuseRegister = true;
+  fresh.noDesktopMessage = "no desktop: set DISPLAY or WAYLAND_DISPLAY";
+  RecordingWindow failing;
+  EXPECT_FALSE(failing.Create("t", "c", 800, 600, kShowNormal));
+  ExpectFatalError(fresh, kNoDesktopExitCode, fresh.noDesktopMessage);
+  EXPECT_FALSE(fresh.windowExists);
+  EXPECT_TRUE(failing.calls.empty());
 }
 
 TEST_F(WindowTest, FailingOnCreateIsFollowedByOnDestroy) {

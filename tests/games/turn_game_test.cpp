@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -80,6 +81,15 @@ class DuelTest : public GameTest<RecordingDuel> {
     OConfig state;
     field.SaveState(state);
     return state;
+  }
+
+  // One frame with the back buffer set aside: the game's own whole redraws
+  // paint and record nothing, so the next dirty redraw alone must find what
+  // the frame changed.
+  void FrameWithTheBufferAside(CGameField& field) {
+    std::unique_ptr<OBitmap> buffer = std::move(screen.backBuffer);
+    Frame(field);
+    screen.backBuffer = std::move(buffer);
   }
 
   void RunFrames(CGameField& field, int frames) {
@@ -220,7 +230,7 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   ASSERT_GT(RunUntilIdle(duel), 0);
   EXPECT_EQ(duel.m_whoseTurn, kComputerTurn);
   text.calls.clear();
-  Frame(duel);
+  FrameWithTheBufferAside(duel);
   EXPECT_EQ(duel.m_turnMessage, "Computer's turn, 2 - 2 squares ");
   EXPECT_EQ(DrawnTurnWords(), "Computer's turn, 2 - 2 squares");
   ExpectDirtyRedrawComplete("the computer's turn");
@@ -231,8 +241,10 @@ TEST_F(DuelTest, NewGameSeriesRunsFromPairsToTheNextRangeWithItsTexts) {
   EXPECT_EQ(duel.moves[1].points, 2);
   ASSERT_GT(RunUntilIdle(duel), 0);
   EXPECT_EQ(duel.m_whoseTurn, kPlayerTurn);
-  Frame(duel);
+  text.calls.clear();
+  FrameWithTheBufferAside(duel);
   EXPECT_EQ(duel.m_turnMessage, "Your turn, 2 - 3 squares ");
+  EXPECT_EQ(DrawnTurnWords(), "Your turn, 2 - 3 squares");
   ExpectDirtyRedrawComplete("the player's turn again");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/clip_num.h"
 #include "engine/random.h"
@@ -114,6 +115,50 @@ TEST_F(GameScreenTest, ADragThatADialogInterruptsEndsAndTheWindowStaysPut) {
     EXPECT_FALSE(Game().dragging);
     EXPECT_EQ(window.windowX, x);
     EXPECT_EQ(window.windowY, y);
+  }
+}
+
+TEST_F(GameScreenTest, APressThatADialogInterruptsEndsThereAndClicksNothingLater) {
+  Start();
+  const OClipButton& options = *Game().optionsButton;
+  const int x = static_cast<int>(options.x) + options.width / 2;
+  const int y = static_cast<int>(options.y) + options.height / 2;
+  const struct {
+    const char* what;
+    std::function<void()> openDialog;
+  } cases[] = {
+      {"F1 while the button is held", [&] { Key(kKeyF1); }},
+      {"the game ends while the button is held",
+       [&] {
+         Settle();
+         Game().currentGame->RemoveAllPieces();  // nothing left to clear: the end
+         Tick();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(x, y);
+    ASSERT_TRUE(Game().optionsButton->pressed);
+    c.openDialog();
+    ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_gameOverWnd));
+    EXPECT_FALSE(Game().leftButtonDown);
+    EXPECT_FALSE(Game().optionsButton->pressed);
+    Release(x, y);
+    Key(kKeyEscape);
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
+    Tick();
+    // Each game box shows its hover look under the mouse again.
+    for (OClipCheckBox* box : Game().kindBoxes) {
+      platform.cursorX = static_cast<int>(box->x) + box->width / 2;
+      platform.cursorY = static_cast<int>(box->y) + box->height / 2;
+      window.HandleMessage(FakePlatform::Mouse(EventType::MouseMove, platform.cursorX,
+                                               platform.cursorY));
+      EXPECT_EQ(box->currentSequence, box->ticked ? kCheckHoverTicked : kCheckHoverUnticked);
+    }
+    // A press begun away from the button and released on it opens nothing.
+    Press(700, 560);
+    Release(x, y);
+    EXPECT_EQ(g_currentScreen, g_gameScreen);
   }
 }
 

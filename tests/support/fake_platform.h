@@ -92,6 +92,7 @@ class FakePlatform : public Platform {
   long long pollLimit = 10'000'000;
   bool waitMovesClock = false;
   bool refuseRegister = false;
+  std::string noDesktopMessage;  // what NoDesktopMessage says
   bool refuseCreate = false;
   bool refuseFullScreen = false;
   bool focus = true;
@@ -130,6 +131,7 @@ class FakePlatform : public Platform {
 
   // Platform.
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
+  std::string NoDesktopMessage() const override { return noDesktopMessage; }
   bool CreateMainWindow(const char* title, int width, int height, bool caption,
                         bool sizingBorder) override;
   void DestroyMainWindow() override;
