@@ -747,9 +747,11 @@ bool CClassicCollapseGame::CheckOwnState(OConfig& state, const ChaserSettings& s
   // A level end starts the next level afresh; the row timing matters only
   // while the level runs.
   if (state.GetInt("isEndLevelEffect", 0) != 0) return true;
+  // The level table fixes how many rows the level pushes.
   const int rowCount = state.GetInt("rowCount", kMissingValue);
   const int rowAdded = state.GetInt("rowAdded", kMissingValue);
-  if (rowCount < 1 || rowAdded < 0 || rowAdded >= rowCount) return false;
+  if (rowCount != settings.levels[level].rowCount || rowAdded < 0 || rowAdded >= rowCount)
+    return false;
   return RowTimingFitsLevel(state, settings.levels[level], columns) &&
          state.GetInt("timePassed", kMissingValue) >= 0;
 }
@@ -758,11 +760,10 @@ bool CClassicCollapseGame::RowTimingFitsLevel(OConfig& state, const LevelInfo& l
   // The level's step is fixed by its table entry, and each push moves the row
   // time one step from the start time toward the end time, never past it.
   const int step = (level.timeRowBegin - level.timeRowEnd) / level.rowCount;
-  const int rowTime = state.GetInt("timeBuildLine", kMissingValue);
-  const auto [fastest, slowest] = std::minmax(level.timeRowBegin, level.timeRowEnd);
-  return state.GetInt("timeStep", kMissingValue) == step && rowTime >= fastest &&
-         rowTime <= slowest &&
-         state.GetInt("timeFragStep", kMissingValue) == PieceTime(rowTime, columns);
+  return state.GetInt("timeStep", kMissingValue) == step &&
+         RowTimingFits(state.GetInt("timeBuildLine", kMissingValue),
+                       state.GetInt("timeFragStep", kMissingValue), level.timeRowBegin,
+                       level.timeRowEnd, columns);
 }
 
 bool CClassicCollapseGame::LoadState(OConfig& state) {

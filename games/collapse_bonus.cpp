@@ -115,8 +115,10 @@ int PieceTime(int rowTime, int columns) {
   return std::max(rowTime / columns, 1);
 }
 
+int ShortestRowTime(int startTime) { return startTime / kShortestRowFraction; }
+
 int RowTimeAfterPush(int rowTime, int startTime, int step, int& springBacks) {
-  const long long shortest = startTime / kShortestRowFraction;
+  const long long shortest = ShortestRowTime(startTime);
   long long next = static_cast<long long>(rowTime) - step;
   if (next < shortest) {
     next = startTime - static_cast<long long>(springBacks) * step;
@@ -133,6 +135,11 @@ int LongestRowTime(int startTime, int step) {
 int PushDueTime(int pieceTime, int columns) {
   const long long due = (static_cast<long long>(columns) + 1) * pieceTime;
   return static_cast<int>(std::min<long long>(due, std::numeric_limits<int>::max()));
+}
+
+bool RowTimingFits(int rowTime, int pieceTime, int bound, int otherBound, int columns) {
+  const auto [fastest, slowest] = std::minmax(bound, otherBound);
+  return rowTime >= fastest && rowTime <= slowest && pieceTime == PieceTime(rowTime, columns);
 }
 
 bool ClusterEarnsBonus(int size, int bonusFragments) { return size >= bonusFragments; }

@@ -72,6 +72,9 @@ int PieceTime(int rowTime, int columns);
 // it springs back to the start less one step per earlier spring-back (counted
 // in springBacks), or to the start itself when that is still too short.
 int RowTimeAfterPush(int rowTime, int startTime, int step, int& springBacks);
+// The shortest row time RowTimeAfterPush gives from startTime, whatever the
+// step: below it the row springs back.
+int ShortestRowTime(int startTime);
 // The longest row time RowTimeAfterPush gives from startTime: the start itself,
 // as every push shortens the row or springs it back to the start or below;
 // a negative step lengthens every row, with no end short of the largest int.
@@ -80,6 +83,10 @@ int LongestRowTime(int startTime, int step);
 // and one more piece time has passed: the push is due. Waiting longer changes
 // nothing, as the push then comes at the next still frame all the same.
 int PushDueTime(int pieceTime, int columns);
+// True when a restored row time lies between the two bounds (in either order)
+// and the piece time is the one PieceTime gives for it: the only timings the
+// Fighter and the Chaser ever save.
+bool RowTimingFits(int rowTime, int pieceTime, int bound, int otherBound, int columns);
 
 // Points of a cluster of `size`: size x size, triple from bonusFragments on.
 int ClusterPoints(int size, int bonusFragments);

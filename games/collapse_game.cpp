@@ -484,12 +484,14 @@ bool CCollapseGame::CheckOwnState(OConfig& state, OConfig& resources) const {
   const int passed = state.GetInt("timePassed", kMissingValue);
   const int length = state.GetInt("rowLength", kMissingValue);
   const int columns = state.GetInt("width", kMissingValue);
-  if (rowTime < 0 || pieceTime < 1 || passed < 0 || length < 0 || length > columns) return false;
-  // No row of this skill level is slower than its start time, so neither is
-  // its piece time; that also bounds the push time the restored clock is cut to.
+  if (passed < 0 || length < 0 || length > columns) return false;
+  // Every push keeps the row time between what the skill level's keys allow,
+  // and the piece time follows it; that also bounds the push time the restored
+  // clock is cut to.
   const int level = CurrentLevel();
-  const int longest = LongestRowTime(StartRowTime(resources, level), RowTimeStep(resources, level));
-  if (pieceTime > PieceTime(longest, columns)) return false;
+  const int start = StartRowTime(resources, level);
+  const int longest = LongestRowTime(start, RowTimeStep(resources, level));
+  if (!RowTimingFits(rowTime, pieceTime, ShortestRowTime(start), longest, columns)) return false;
   for (int slot = 0; slot < length; ++slot)
     if (!IsKnownColor(state.GetInt(SlotKey(static_cast<std::uint32_t>(slot)), kNoColor)))
       return false;

@@ -21,6 +21,12 @@ bool CCollectorGame::NewGame(int columns, int rows) {
   return true;
 }
 
+void CCollectorGame::NewLevel() {
+  CGameField::NewLevel();
+  // A new board under the pointer: no cluster is hovered yet.
+  ShowScoreHint(m_scoreHint, 0);
+}
+
 int CCollectorGame::Hover(int cell) {
   const int pieces = CGameField::Hover(cell);
   if (pieces > 1 && !m_map.IsMoving()) {

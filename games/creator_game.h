@@ -18,6 +18,8 @@ class CCollectorGame : public CGameField {
   // Sizes the grid, makes the score hint when there is none and shows the
   // default side panel. False without a screen or a usable size.
   bool NewGame(int columns, int rows) override;
+  // A new board, the hint back at 0.
+  void NewLevel() override;
   // Scores a cluster of two or more, then the base removes it. Ignored while
   // pieces explode or move.
   void Click(int cell) override;

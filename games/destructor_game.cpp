@@ -46,6 +46,8 @@ bool CRemoverGame::NewGame(int columns, int rows) {
 void CRemoverGame::NewLevel() {
   CGameField::NewLevel();
   m_stepsCount = 0;
+  // A new board under the pointer: no cluster is hovered yet.
+  ShowScoreHint(m_scoreHint, 0);
 }
 
 int CRemoverGame::Hover(int cell) {

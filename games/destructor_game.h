@@ -36,7 +36,7 @@ class CRemoverGame : public CGameField {
   // none and shows the default side panel. False without a screen or a usable
   // size.
   bool NewGame(int columns, int rows) override;
-  // A new board, no moves counted.
+  // A new board, no moves counted, the hint back at 0.
   void NewLevel() override;
   // Counts a move and scores a cluster of two or more, then the base removes
   // it. Ignored while pieces explode or move.

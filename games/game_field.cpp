@@ -458,13 +458,17 @@ void CGameField::SaveState(OConfig& state) {
   }
 }
 
-bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
+bool CGameField::StateBoardFits(OConfig& state) const {
   const int size = state.GetInt("size", kMissingValue);
   const int width = state.GetInt("width", kMissingValue);
   const int height = state.GetInt("height", kMissingValue);
-  if (!BoardFitsArea(width, height, m_boardWidth, m_boardHeight)) return false;
-  if (static_cast<long long>(width) * height != size) return false;
-  if (!ScoreInRange(state)) return false;
+  return BoardFitsArea(width, height, m_boardWidth, m_boardHeight) &&
+         static_cast<long long>(width) * height == size;
+}
+
+bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
+  if (!StateBoardFits(state) || !ScoreInRange(state)) return false;
+  const int size = state.GetInt("size", kMissingValue);
   const bool exploding = state.GetInt("hasExplode", 0) != 0;
   for (int cell = 0; cell < size; ++cell) {
     const int color = state.GetInt(CellKey(cell, "color"), kNoColor);
@@ -478,7 +482,8 @@ bool CGameField::CheckState(OConfig& state, int bonusColorEnd) const {
   return true;
 }
 
-bool CGameField::StateHasPieces(OConfig& state) {
+bool CGameField::StateHasPieces(OConfig& state) const {
+  if (!StateBoardFits(state)) return false;
   const int size = state.GetInt("size", kMissingValue);
   for (int cell = 0; cell < size; ++cell)
     if (state.GetInt(CellKey(cell, "color"), kNoColor) != kNoColor) return true;

@@ -150,13 +150,17 @@ class CGameField {
   CPiece* PlacePiece(std::unique_ptr<CPiece> piece, std::uint32_t cell);
   // Puts a piece's clip exactly onto a cell, at rest.
   void PlaceClip(OClip* clip, std::uint32_t cell) const;
+  // True when the state's width and height fit the board rectangle and its
+  // cell count is width x height: the bound of every loop over saved cells.
+  bool StateBoardFits(OConfig& state) const;
   // True when the board keys of a state describe a board this game can show:
   // sizes that fit the board rectangle, a cell count of width x height, and
   // colours that are -1, 0 to 5 or bonus kinds below bonusColorEnd, and a
   // score of 0 up to the largest int.
   bool CheckState(OConfig& state, int bonusColorEnd) const;
-  // True when a cell of the state's board holds a piece.
-  static bool StateHasPieces(OConfig& state);
+  // True when the state's board fits and a cell of it holds a piece. The
+  // saved cell count is only walked once it is known to be the real board's.
+  bool StateHasPieces(OConfig& state) const;
   // One demo move by the shared rule: the largest cluster (bonus pieces first
   // when asked), ties to the cluster furthest down for clusters of 2 or 3. When
   // no cluster of 2 exists the whole board explodes if asked, else nothing.

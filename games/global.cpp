@@ -77,6 +77,10 @@ bool CGlobal::LoadOrReport(const std::string& path) {
 }
 
 bool CGlobal::Apply(OConfig& resources) {
+  // A negative step would make every Fighter row slower than the one before.
+  for (const char* level : kDifficultyWords)
+    if (resources.GetInt(Key(kGameWords[kGameFighter], level) + ".timeBuildLineStep", 0) < 0)
+      return false;
   std::int32_t sizes[kGameCount][kDifficultyCount][2];
   for (int game = 0; game < kGameCount; ++game) {
     for (int level = 0; level < kDifficultyCount; ++level) {

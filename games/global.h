@@ -98,13 +98,14 @@ class CGlobal {
   CGlobal& operator=(const CGlobal&) = delete;
 
   // Reads the resource file at path and takes its settings. False, with nothing
-  // changed, when the file cannot be read or deciphered or a board size is
-  // missing, below 1 or larger than the board area holds.
+  // changed, when the file cannot be read or deciphered, a board size is
+  // missing, below 1 or larger than the board area holds, or a Fighter row
+  // time step is negative.
   bool Load(const std::string& path = kResourceFileName);
   // Load, and on failure the resource message reported as a fatal error.
   bool LoadOrReport(const std::string& path = kResourceFileName);
   // Takes the settings from a parsed resource tree; false (nothing changed)
-  // when a board size is unusable.
+  // when a board size or a Fighter row time step is unusable.
   bool Apply(OConfig& resources);
 
   void ShowChaserPanel();

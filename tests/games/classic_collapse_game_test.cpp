@@ -1089,6 +1089,8 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
       {"rowLength", -2},      {"timeBuildLine", -1}, {"timeFragStep", -1},
       {"timePassed", -1},     {"rowLength", -1},    {"timeFragStep", 0},
       {"rowAdded", 3},        {"rowAdded", -2},     {"rowCount", 0},
+      // The level pushes 3 rows: neither more nor fewer.
+      {"rowCount", 4},        {"rowCount", 2},
       {"75.color", 7},        {"75.color", 15},     {"75.color", 17},
       {"75.color", 6},        {"n2.color", 9},      {"n2.color", 15},
       {"width", 11},          {"size", 81},         {"75.isExpolding", 1},

@@ -350,10 +350,20 @@ class FighterTest : public BoardTest {
     return clips;
   }
 
+  // A row time with the piece time that goes with it. A restore takes it when
+  // the current skill level reaches it: from its start time down to a third.
+  static void SetRowTime(TestFighter& game, int rowTime) {
+    game.m_timeBuildLine = rowTime;
+    game.m_timeFragStep = PieceTime(rowTime, static_cast<int>(game.m_map.m_width));
+  }
+
   InGameFolder folder;
   ZoomPictures zoom;
   TestFighter fighter;
 };
+
+// The shipped easy level's rows start at this many milliseconds.
+constexpr int kEasyStartRowTime = 16000;
 
 TEST_F(FighterTest, ConstructionReadsTheBonusSettingsOfTheResourceFile) {
   OConfig resources = ShippedResources();
@@ -969,9 +979,8 @@ TEST_F(FighterTest, StateHoldsTheTimingBoardAndNextRow) {
 TEST_F(FighterTest, HalfBuiltNextRowWithABonusPieceComesBackAndGoesOn) {
   Lay({"......", "......", "0G1234", "012345"});
   FillNextRow(fighter, {2, kBonusArea, 5});
-  fighter.m_timeBuildLine = 2400;
-  fighter.m_timeFragStep = 400;
-  fighter.m_timePassed = 1300;
+  SetRowTime(fighter, 12000);
+  fighter.m_timePassed = 7700;
   g_global.m_score = 64;
   g_global.m_skins[5] = 1;
   OConfig state = Saved(fighter);
@@ -988,9 +997,9 @@ TEST_F(FighterTest, HalfBuiltNextRowWithABonusPieceComesBackAndGoesOn) {
   EXPECT_EQ(GridText(restored.m_map), (BoardRows{"......", "......", "0G1234", "012345"}));
   EXPECT_EQ(NextRowColors(restored), (std::vector<int>{2, kBonusArea, 5, -1, -1, -1}));
   EXPECT_EQ(restored.m_rowLength, 3);
-  EXPECT_EQ(restored.m_timeBuildLine, 2400);
-  EXPECT_EQ(restored.m_timeFragStep, 400);
-  EXPECT_EQ(restored.m_timePassed, 1300);
+  EXPECT_EQ(restored.m_timeBuildLine, 12000);
+  EXPECT_EQ(restored.m_timeFragStep, 2000);
+  EXPECT_EQ(restored.m_timePassed, 7700);
   EXPECT_EQ(g_global.m_score, 64);
   ExpectPiecesAtRest(restored);
   // Each next-row piece in its place and its own colour's skin.
@@ -1014,7 +1023,7 @@ TEST_F(FighterTest, HalfBuiltNextRowWithABonusPieceComesBackAndGoesOn) {
   EXPECT_EQ(g_global.m_probabilityBegin, resources.GetInt("CollapseGame.Probability.begin", -2));
   EXPECT_EQ(g_global.m_probabilityEnd, resources.GetInt("CollapseGame.Probability.end", -2));
 
-  // The row goes on where it stood: slot 3 is due at 1600 ms.
+  // The row goes on where it stood: slot 3 is due at 8000 ms.
   restored.Update(299);
   EXPECT_EQ(restored.m_rowLength, 3);
   restored.Update(1);
@@ -1032,8 +1041,13 @@ TEST_F(FighterTest, HalfBuiltNextRowWithABonusPieceComesBackAndGoesOn) {
 
 TEST_F(FighterTest, RestoreReadsTheRowTimingsOfTheCurrentLevel) {
   Lay({"01", "23"});
+  // The shipped hard rows start at 9000 ms, the easy ones at 16000.
+  SetRowTime(fighter, 12000);
+  OConfig easy = Saved(fighter);
+  SetRowTime(fighter, 3000);
   OConfig state = Saved(fighter);
   g_global.m_difficulty = &g_global.m_hard;
+  EXPECT_FALSE(fighter.LoadState(easy));
   ASSERT_TRUE(fighter.LoadState(state));
   g_global.m_difficulty = &g_global.m_easy;
   OConfig resources = ShippedResources();
@@ -1055,6 +1069,7 @@ class FighterDamagedStateTest : public FighterTest,
 TEST_P(FighterDamagedStateTest, IsRefusedWholeAndTheGameStaysAsItWas) {
   Lay({"0A12", "1230"});
   FillNextRow(fighter, {3, kBonusRow + 2});
+  SetRowTime(fighter, 12000);
   fighter.m_timePassed = 1000;
   OConfig state = Saved(fighter);
   for (const auto& [key, value] : GetParam().keys) state.SetInt(key, value);
@@ -1096,30 +1111,41 @@ INSTANTIATE_TEST_SUITE_P(
                     FighterDamage{"NoBoard", {}, {"size"}}, FighterDamage{"NoWidth", {}, {"width"}},
                     FighterDamage{"NegativeScore", {{"scores", -1}}, {}},
                     FighterDamage{"NegativeClock", {{"timePassed", -1}}, {}},
-                    // The shipped easy rows start at 16000 ms: 4000 a piece on 4 columns.
-                    FighterDamage{"PieceSlowerThanAnyRowOfTheLevel", {{"timeFragStep", 4001}}, {}}),
+                    // The shipped easy rows start at 16000 ms and spring back below
+                    // a third of it: 4000 to 1333 a piece on 4 columns.
+                    FighterDamage{"PieceSlowerThanAnyRowOfTheLevel", {{"timeFragStep", 4001}}, {}},
+                    FighterDamage{"PieceTimeNotTheRowTimes", {{"timeFragStep", 2999}}, {}},
+                    FighterDamage{"RowSlowerThanTheLevelStarts", {{"timeBuildLine", 16001}}, {}},
+                    FighterDamage{"LargestRowTimeWithAValidPieceTime",
+                                  {{"timeBuildLine", 2147483647}, {"timeFragStep", 4000}},
+                                  {}},
+                    FighterDamage{"RowFasterThanTheLevelSpringsBackFrom",
+                                  {{"timeBuildLine", 5332}, {"timeFragStep", 1333}},
+                                  {}}),
     [](const testing::TestParamInfo<FighterDamage>& info) { return std::string(info.param.name); });
 
 TEST_F(FighterTest, RestoredClockIsCutAtThePushAndTheSlowestPieceTimeTaken) {
   const struct {
     const char* what;
-    int pieceTime, passed;
-    int clock;  // as restored
+    int rowTime, passed;
+    int pieceTime, clock;  // as restored
   } cases[] = {
-      {"a clock as saved", 750, 1000, 1000},
-      {"the largest clock, cut at 5 x 750", 750, 2147483647, 3750},
-      {"the shipped easy level's slowest piece", 4000, 2147483647, 20000},
+      {"a clock as saved", 12000, 1000, 3000, 1000},
+      {"the largest clock, cut at 5 x 3000", 12000, 2147483647, 3000, 15000},
+      {"the shipped easy level's fastest row", 5333, 2147483647, 1333, 6665},
+      {"the shipped easy level's slowest row", kEasyStartRowTime, 2147483647, 4000, 20000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Lay({"....", "0A12", "1230"});
-    fighter.m_timeFragStep = c.pieceTime;
+    SetRowTime(fighter, c.rowTime);
     fighter.m_timePassed = c.passed;
     OConfig state = Saved(fighter);
     g_global.m_score = 0;
     state.SetInt("scores", 2147483647);
     Lay({"5432", "....", "...."});
     ASSERT_TRUE(fighter.LoadState(state));
+    EXPECT_EQ(fighter.m_timeBuildLine, c.rowTime);
     EXPECT_EQ(fighter.m_timeFragStep, c.pieceTime);
     EXPECT_EQ(fighter.m_timePassed, c.clock);
     EXPECT_EQ(g_global.m_score, 2147483647);
@@ -1137,6 +1163,7 @@ TEST_F(FighterTest, RestoredClockIsCutAtThePushAndTheSlowestPieceTimeTaken) {
 TEST_F(FighterTest, EveryBonusKindIsAcceptedOnTheBoardAndInTheRow) {
   Lay({"0ABCDEFGH"});
   FillNextRow(fighter, {0, kBonusRecolour});
+  SetRowTime(fighter, kEasyStartRowTime);
   OConfig state = Saved(fighter);
   TestFighter restored;
   restored.Init(&screen, pictures.pieceTable.data(), zoom.table.data(), kBoardAreaX, kBoardAreaY,

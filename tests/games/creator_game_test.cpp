@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/config.h"
+#include "games/destructor_game.h"
 #include "engine/random.h"
 #include "tests/games/laid_game.h"
 #include "tests/games/replay.h"
@@ -125,6 +126,21 @@ TEST_F(CreatorTest, NewGameTwiceKeepsOneHint) {
   ASSERT_TRUE(play.NewGame(5, 5));
   EXPECT_EQ(play.m_scoreHint.get(), hint);
   EXPECT_EQ(ClipsOnScreen(), clips);
+}
+
+// The two games whose hint shows the hovered cluster's points on a dealt board.
+template <typename Game>
+class HintedGameTest : public GameTest<Game> {};
+using HintedGames = testing::Types<CCollectorGame, CRemoverGame>;
+TYPED_TEST_SUITE(HintedGameTest, HintedGames);
+
+TYPED_TEST(HintedGameTest, NewBoardOfTheSameGameShowsZeroUntilAClusterIsHovered) {
+  auto& play = this->play;
+  play.Lay({"0000", "0000", "0012"});
+  ASSERT_EQ(play.Hover(0), 10);
+  ASSERT_GT(ShownValue(*play.m_scoreHint), 0);
+  play.NewLevel();
+  EXPECT_EQ(ShownValue(*play.m_scoreHint), 0);
 }
 
 TEST_F(CreatorTest, NewGameShowsOnlyTheDefaultPanel) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/config.h"
 #include "engine/random.h"
 #include "tests/games/laid_game.h"
@@ -220,6 +222,43 @@ TEST_F(DestructorTest, EmptyBoardComesBackOnlyWithTheMovesThatClearedIt) {
     EXPECT_EQ(GridText(play.m_map), c.loads ? c.board : (BoardRows{"0112", "3345"}));
     EXPECT_EQ(play.m_stepsCount, c.loads ? c.steps : 5);
   }
+}
+
+// The game with its restore's piece probe at hand.
+class ProbedDestructor : public Laid<CRemoverGame> {
+ public:
+  using CGameField::StateHasPieces;
+};
+
+TEST_F(DestructorTest, SavedCellCountIsTakenOnlyWhenItIsTheBoardsOwn) {
+  // 3466666666666 reads as the largest int: walking that many cells hung the
+  // restore for minutes. A piece past the 4 x 2 board shows whether the walk
+  // goes beyond the real board; one inside it whether the walk happens at all.
+  const struct {
+    const char* what;
+    const char* size;
+    bool pieceInside;
+    bool hasPieces;
+  } cases[] = {
+      {"a count past any board, piece inside", "3466666666666", true, false},
+      {"a count past any board, piece outside", "3466666666666", false, false},
+      {"the board's count, piece outside", "8", false, false},
+      {"the board's count, piece inside", "8", true, true},
+  };
+  ProbedDestructor probe;
+  InitGame(probe);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OConfig state;
+    state.LoadFromString(std::string("size = ") + c.size +
+                         "\nwidth = 4\nheight = 2\nstepsCount = 0\n100 = {\n\tcolor = 2\n}\n");
+    if (c.pieceInside) state.SetInt("3.color", 2);
+    EXPECT_EQ(probe.StateHasPieces(state), c.hasPieces);
+    play.Lay({"0112", "3345"});
+    EXPECT_EQ(play.LoadState(state), c.hasPieces);
+    EXPECT_EQ(GridText(play.m_map)[0], c.hasPieces ? "...2" : "0112");
+  }
+  probe.Clear();
 }
 
 TEST_F(DestructorTest, DemoEndsAnEmptyBoardAndDealsANewOneAtTheNextUpdate) {

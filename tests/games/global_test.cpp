@@ -140,36 +140,38 @@ TEST_F(GlobalTest, KeysBeforeASyntaxErrorStand) {
   EXPECT_DOUBLE_EQ(settings.m_kvmax, 1.5);
 }
 
-struct SizeCase {
+struct ResourceCase {
   const char* name;
-  const char* extra;  // replaces one size, later keys win
+  const char* extra;  // replaces one value, later keys win
 };
-void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResourceCase& c, std::ostream* os) { *os << c.name; }
 
-class UnusableBoardSize : public GlobalTest, public testing::WithParamInterface<SizeCase> {};
+class UnusableResourceValue : public GlobalTest, public testing::WithParamInterface<ResourceCase> {};
 
-TEST_P(UnusableBoardSize, IsRefusedAndNothingChanges) {
+TEST_P(UnusableResourceValue, IsRefusedAndNothingChanges) {
   std::string text = AllBoardSizes() + "kvmin = 0.1\n" + GetParam().extra;
   EXPECT_FALSE(settings.Load(Write(text)));
   EXPECT_DOUBLE_EQ(settings.m_kvmin, 0.5);
   EXPECT_EQ(settings.m_boardSizes[kGameCreator][kDifficultyEasy][kBoardColumns], -1);
 }
 
-TEST_P(UnusableBoardSize, IsReportedAsTheFatalResourceFailure) {
+TEST_P(UnusableResourceValue, IsReportedAsTheFatalResourceFailure) {
   const std::string path = Write(AllBoardSizes() + GetParam().extra);
   EXPECT_FALSE(settings.LoadOrReport(path));
   ExpectResourceFailureReported();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, UnusableBoardSize,
-    testing::Values(SizeCase{"ZeroColumns", "TurnGame.medium.w = 0\n"},
-                    SizeCase{"NegativeRows", "CollectorGame.easy.h = -4\n"},
-                    SizeCase{"MissingMeansMinusOne", "RemoverGame.hard.h = -1\n"},
-                    SizeCase{"CellsTooNarrow", "CollapseGame.easy.w = 73\n"},
-                    SizeCase{"TallerThanTheArea",
-                             "CClassicCollapseGame.easy.w = 8\nCClassicCollapseGame.easy.h = 9\n"}),
-    [](const testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
+    Values, UnusableResourceValue,
+    testing::Values(ResourceCase{"ZeroColumns", "TurnGame.medium.w = 0\n"},
+                    ResourceCase{"NegativeRows", "CollectorGame.easy.h = -4\n"},
+                    ResourceCase{"MissingMeansMinusOne", "RemoverGame.hard.h = -1\n"},
+                    ResourceCase{"CellsTooNarrow", "CollapseGame.easy.w = 73\n"},
+                    ResourceCase{"TallerThanTheArea",
+                                 "CClassicCollapseGame.easy.w = 8\nCClassicCollapseGame.easy.h = 9\n"},
+                    ResourceCase{"FighterRowsSlowingAtEveryPush",
+                                 "CollapseGame.medium.timeBuildLineStep = -1\n"}),
+    [](const testing::TestParamInfo<ResourceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GlobalTest, UnreadableFilesAreReportedAsTheFatalResourceFailure) {
   EXPECT_FALSE(settings.LoadOrReport(TempPath("missing.cfg")));

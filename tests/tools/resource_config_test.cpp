@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"easy.timeEndLevel", 0, "the fill divides by it"},
         BadValue{"hard.alphaStep", 0, "explosions would never fade"},
         BadValue{"CollapseGame.hard.timeBuildLine", 41, "below 3 x 14 columns"},
+        BadValue{"CollapseGame.medium.timeBuildLineStep", -1, "rows slower at every push"},
         BadValue{"CollapseGame.Probability.end", 1001, "a chance above one"}),
     [](const testing::TestParamInfo<BadValue>& info) {
       std::string name = std::to_string(info.index) + "_" + info.param.key;
