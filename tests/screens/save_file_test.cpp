@@ -30,6 +30,7 @@
 #include "screens/my_game.h"
 #include "screens/scores_table.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
 
 namespace {
@@ -861,6 +862,54 @@ TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
   ASSERT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << "replaced at once";
   EXPECT_TRUE(values.sound);
   EXPECT_EQ(values.gameSpeed, 2);
+}
+
+// The tests run as root, whom a read-only folder does not stop: the folders
+// here cannot be written for anyone.
+TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere) {
+  const fs::path folder = home / "plinkora";
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& folder);
+    bool diskFull;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the folder is a file",
+       [](const fs::path& folder) {
+         fs::remove_all(folder);
+         WriteBytes(folder, "not a folder");
+       },
+       false, "Not a directory"},
+      {"the file is a folder",
+       [](const fs::path& folder) {
+         fs::remove(folder / kSaveFileName);
+         fs::create_directory(folder / kSaveFileName);
+       },
+       false, "Is a directory"},
+      {"the disk is full", [](const fs::path&) {}, true, "File too large"},
+  };
+  for (const Case& c : cases) {
+    auto screen = StartScreen();
+    screen->level = 2;
+    c.prepare(folder);
+    const std::string before = fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "";
+    const std::string beforeFolder = fs::is_regular_file(folder) ? ReadBytes(folder) : "";
+    testing::internal::CaptureStderr();
+    {
+      // The disk fills up at the old file's size: the new one holds the game as well.
+      FileSizeLimit limit(c.diskFull ? before.size() : RLIM_INFINITY);
+      ASSERT_TRUE(limit.ok()) << c.what;
+      screen->SaveOptions();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plinkora: cannot save " + SavePath() + ": " + c.reason + "\n")
+        << c.what;
+    EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
+    EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
+    screen.reset();
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(SavedGameScreen, DemoPlayGivesBackTheBoardOptionsAndScoreBeforeIt) {
