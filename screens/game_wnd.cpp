@@ -421,6 +421,9 @@ void AGameWnd::LoadOptions(bool startupLoad) {
 }
 
 void AGameWnd::SaveOptions() {
+  // After a fatal error what the screen holds may be incomplete: the file keeps
+  // the last whole state.
+  if (FatalErrorPending()) return;
   WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
   if (saveFileName.empty()) return;
   // A failed save leaves the old file as it was; the player is told why.
