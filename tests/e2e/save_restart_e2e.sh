@@ -67,6 +67,21 @@ find_cluster() { # name
   return 1
 }
 
+# Clears a cluster of the board at rest in screenshot `before`; screenshot
+# `name` shows the board at rest again afterwards, with a higher score.
+clear_a_cluster() { # name before
+  local cx cy
+  read -r cx cy <<< "$(find_cluster "$2")"
+  [ -n "${cx:-}" ] || e2e_fail "no cluster on the board of $2.png"
+  # The cluster fades and the pieces above fall.
+  e2e_act "$1" "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
+  park_mouse "$1"
+  [ "$(e2e_pixels_differing "$1" ${board_region} "$2")" != "0" ] \
+    || e2e_fail "the click on $2.png did not change the board"
+  [ "$(e2e_pixels_differing "$1" ${score_region} "$2")" != "0" ] \
+    || e2e_fail "the cluster cleared on $2.png scored nothing"
+}
+
 # The game's score that the save file holds; nothing when it holds none.
 saved_score() {
   "$save_text" "$save_file" | sed -n 's/^scores=\([0-9]*\)$/\1/p'
@@ -82,15 +97,7 @@ click_settled 244 464 options      # its Autosave box
 click_settled 205 527 dealt        # OK
 park_mouse dealt
 
-read -r cx cy <<< "$(find_cluster dealt)"
-[ -n "${cx:-}" ] || e2e_fail "no cluster on the dealt board"
-# The cluster fades and the pieces above fall.
-e2e_act played "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
-park_mouse played
-[ "$(e2e_pixels_differing played ${board_region} dealt)" != "0" ] \
-  || e2e_fail "the click did not change the board"
-[ "$(e2e_pixels_differing played ${score_region} dealt)" != "0" ] \
-  || e2e_fail "the cleared cluster scored nothing"
+clear_a_cluster played dealt
 
 e2e_key alt+F4       # the window manager's close
 e2e_wait_exit 10
@@ -107,12 +114,7 @@ score_diff=$(e2e_pixels_differing restarted ${score_region} played)
 [ "$board_diff" = "0" ] || e2e_fail "the board after the restart differs in $board_diff pixels"
 [ "$score_diff" = "0" ] || e2e_fail "the score after the restart differs in $score_diff pixels"
 
-read -r cx cy <<< "$(find_cluster restarted)"
-[ -n "${cx:-}" ] || e2e_fail "no cluster on the restored board"
-e2e_act played_again "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
-park_mouse played_again
-[ "$(e2e_pixels_differing played_again ${score_region} restarted)" != "0" ] \
-  || e2e_fail "the second cleared cluster scored nothing"
+clear_a_cluster played_again restarted
 kill -HUP "$E2E_PROGRAM_PID"
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the hang-up ended the second run with exit code $E2E_EXIT_CODE"
