@@ -335,8 +335,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool NamesFile(int folderFd, const char* name, int fd) {
   struct stat named {};
   struct stat opened {};
-  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         ::fstat(fd, &opened) == 0 && SameFile(named, opened);
+  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         SameFile(named, opened);
 }
 
 bool Flock(int fd, int operation) {
@@ -427,7 +427,8 @@ void RemoveIfLeftover(int folderFd, const char* name) {
   if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
     return;
   }
-  const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd =
+      ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&

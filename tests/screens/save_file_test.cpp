@@ -377,12 +377,20 @@ TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
   const fs::path folder = fs::path(path).parent_path();
   WriteText("Game.Options.Sound = 1\n");
   const std::vector<std::string> leftovers = {"plnkgame.dat.tmp-Ab12Z9", "plnkgame.dat.tmp-XXXXXX"};
-  const std::vector<std::string> kept = {
-      "plnkgame.dat",            "plnkgame.dat.bad",        "plnkgame.dat.backup",
-      "plnkgame.dat.161226",     "plnkgame.dat.old001",     "plnkgame.dat.Ab12Z9",
-      "plnkgame.dat.tmp-Ab12Z",  "plnkgame.dat.tmp-Ab12Z90", "plnkgame.dat.tmp-Ab-2Z9",
-      "plnkgame.dat.tmpxAb12Z9", "plnkgame.dat.tmp-Ab12Z9x", "plnkgame.datxtmp-Ab12Z9",
-      "other.dat.tmp-Ab12Z9",    "xplnkgame.dat.tmp-Ab12Z9"};
+  const std::vector<std::string> kept = {"plnkgame.dat",
+                                         "plnkgame.dat.bad",
+                                         "plnkgame.dat.backup",
+                                         "plnkgame.dat.161226",
+                                         "plnkgame.dat.old001",
+                                         "plnkgame.dat.Ab12Z9",
+                                         "plnkgame.dat.tmp-Ab12Z",
+                                         "plnkgame.dat.tmp-Ab12Z90",
+                                         "plnkgame.dat.tmp-Ab-2Z9",
+                                         "plnkgame.dat.tmpxAb12Z9",
+                                         "plnkgame.dat.tmp-Ab12Z9x",
+                                         "plnkgame.datxtmp-Ab12Z9",
+                                         "other.dat.tmp-Ab12Z9",
+                                         "xplnkgame.dat.tmp-Ab12Z9"};
   for (const auto& name : leftovers) WriteBytes(folder / name, "half a save");
   for (const auto& name : kept) {
     if (name != "plnkgame.dat") WriteBytes(folder / name, "someone else's");
