@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -895,7 +896,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
          fs::create_directory(folder / kSaveFileName);
        },
        false, "Is a directory"},
-      {"the disk is full", [](const fs::path&) {}, true, "File too large"},
+      {"no room for the new file", [](const fs::path&) {}, true, "File too large"},
   };
   for (const Case& c : cases) {
     auto screen = StartScreen();
@@ -903,11 +904,12 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
     c.prepare(folder);
     const std::string before = fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "";
     const std::string beforeFolder = fs::is_regular_file(folder) ? ReadBytes(folder) : "";
-    testing::internal::CaptureStderr();
     {
       // The disk fills up at the old file's size: the new one holds the game as well.
-      FileSizeLimit limit(c.diskFull ? before.size() : RLIM_INFINITY);
-      ASSERT_TRUE(limit.ok()) << c.what;
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(before.size());
+      ASSERT_TRUE(!limit || limit->ok()) << c.what;
+      testing::internal::CaptureStderr();
       screen->SaveOptions();
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
