@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +289,7 @@ bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // no progress and no reason given
     if (written <= 0) return false;
     done += static_cast<std::size_t>(written);
   }
@@ -301,8 +303,13 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The temporary file of a write is path + this, its X's made unique by mkstemp.
-constexpr char kTemporarySuffix[] = ".XXXXXX";
+// A save's temporary file is path + this marker + six letters or digits made
+// unique by mkstemp: a name nobody gives a copy of his own.
+constexpr char kTemporaryMarker[] = ".tmp-";
+constexpr char kUniqueLetters[] = "XXXXXX";
+// A start-up's cleaner may take a fresh temporary before its lock; each loss
+// costs one more try.
+constexpr int kTemporaryTries = 8;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -310,27 +317,125 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// True for base + suffix with each X replaced by a letter or digit.
+// True for base + marker with six letters or digits after it.
 bool IsTemporaryName(std::string_view name, std::string_view base) {
-  const std::string_view suffix = kTemporarySuffix;
-  if (name.size() != base.size() + suffix.size() || !name.starts_with(base)) return false;
-  if (name[base.size()] != '.') return false;
-  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(base.size()) + 1, name.end(),
+  const std::string_view marker = kTemporaryMarker;
+  const std::size_t letters = std::strlen(kUniqueLetters);
+  if (name.size() != base.size() + marker.size() + letters) return false;
+  if (!name.starts_with(base) || name.substr(base.size(), marker.size()) != marker) return false;
+  return std::all_of(name.end() - static_cast<std::ptrdiff_t>(letters), name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in the folder (a link not followed) is the file open as fd.
+bool NamesFile(int folderFd, const char* name, int fd) {
+  struct stat named {};
+  struct stat opened {};
+  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
+         SameFile(named, opened);
+}
+
+bool Flock(int fd, int operation) {
+  while (::flock(fd, operation) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Cleaning up after a failure keeps errno as that failure's reason.
+void CloseKeepingErrno(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+}
+
+void UnlinkKeepingErrno(const std::string& name) {
+  const int error = errno;
+  ::unlink(name.c_str());
+  errno = error;
+}
+
+// Closes fd; its failure counts only when nothing failed before.
+bool CloseAfter(bool ok, int fd) {
+  if (!ok) {
+    CloseKeepingErrno(fd);
+    return false;
+  }
+  return ::close(fd) == 0;
+}
+
+// A save's temporary file: written through fd, locked through lockFd, a second
+// open of it, so that the write's close is checked before the rename while the
+// lock lasts until the file has its final name.
+struct Temporary {
+  std::string name;
+  int fd = -1;
+  int lockFd = -1;
+};
+
+// One try at a fresh locked temporary beside path. Between mkstemp and the
+// lock a start-up's cleaner may remove the name; once locked, the name must
+// still be the file made, else false with errno ENOENT.
+bool TryTemporary(const std::string& path, Temporary& temporary) {
+  temporary.name = path + kTemporaryMarker + kUniqueLetters;
+  temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
+  if (temporary.fd < 0) return false;
+  temporary.lockFd = ::open(temporary.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (temporary.lockFd >= 0 && Flock(temporary.lockFd, LOCK_EX)) {
+    if (NamesFile(AT_FDCWD, temporary.name.c_str(), temporary.fd)) return true;
+    errno = ENOENT;
+  } else if (errno != ENOENT) {
+    UnlinkKeepingErrno(temporary.name);  // still ours: nobody else could lock it
+  }
+  if (temporary.lockFd >= 0) CloseKeepingErrno(temporary.lockFd);
+  CloseKeepingErrno(temporary.fd);
+  return false;
+}
+
+bool OpenTemporary(const std::string& path, Temporary& temporary) {
+  for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
+    if (TryTemporary(path, temporary)) return true;
+    if (errno != ENOENT) return false;
+  }
+  return false;
+}
+
 // Writes bytes to a fresh temporary file beside path and renames it over path;
-// the folder is synced so that the rename itself survives a power cut.
+// the folder is synced so that the rename itself survives a power cut. On a
+// failure errno is the reason of the first step that failed.
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::string temporary = path + kTemporarySuffix;
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, NewFileMode()) == 0 && WriteAll(fd, bytes);
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
+  Temporary temporary;
+  if (!OpenTemporary(path, temporary)) return false;
+  bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
+            ::fsync(temporary.fd) == 0;
+  ok = CloseAfter(ok, temporary.fd);
+  ok = ok && std::rename(temporary.name.c_str(), path.c_str()) == 0;
+  if (!ok) UnlinkKeepingErrno(temporary.name);
+  CloseKeepingErrno(temporary.lockFd);
   return ok && SyncFolder(FolderOf(path));
+}
+
+// Removes one temporary when it is a regular file (a link is not followed)
+// that no live writer holds: its lock must be free at once. Once locked, the
+// name must still be the file opened, which another save may have made anew.
+void RemoveIfLeftover(int folderFd, const char* name) {
+  struct stat named {};
+  if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
+    return;
+  }
+  const int fd =
+      ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      NamesFile(folderFd, name, fd)) {
+    ::unlinkat(folderFd, name, 0);
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -418,7 +523,10 @@ bool LoadEncryptedFile(const std::string& path, std::string& text, const char* k
 
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
                        int keyLength) {
-  if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) return false;
+  if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) {
+    errno = EFBIG;
+    return false;
+  }
   const int length = static_cast<int>(text.size());
   const std::uint32_t crc =
       Crc32(reinterpret_cast<const unsigned char*>(text.data()), text.size(), kCrc32Polynomial);
@@ -440,12 +548,11 @@ bool SyncFolder(const std::string& folder) {
 
 void RemoveLeftoverTemporaries(const std::string& path) {
   if (path.empty()) return;
-  const std::string folder = FolderOf(path);
   const std::string base = path.substr(path.rfind('/') + 1);
-  DIR* listing = ::opendir(folder.c_str());
+  DIR* listing = ::opendir(FolderOf(path).c_str());
   if (listing == nullptr) return;
   while (const dirent* entry = ::readdir(listing)) {
-    if (IsTemporaryName(entry->d_name, base)) ::unlink((folder + "/" + entry->d_name).c_str());
+    if (IsTemporaryName(entry->d_name, base)) RemoveIfLeftover(::dirfd(listing), entry->d_name);
   }
   ::closedir(listing);
 }

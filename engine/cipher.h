@@ -39,13 +39,16 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
 bool LoadEncryptedFile(const std::string& path, std::string& text, const char* key, int keyLength);
 
 // Enciphers text and replaces the file at path with it, through a temporary file
-// beside it that is renamed over the old one once fully written and flushed; the
-// folder is synced after the rename. On a failure before the rename the old file
-// is untouched and no temporary file stays; any failure gives false.
+// beside it (path + ".tmp-" + six letters or digits) that is renamed over the old
+// one once fully written and flushed; the folder is synced after the rename. The
+// writer holds an flock on the temporary file until the rename. On a failure
+// before the rename the old file is untouched and no temporary file stays; any
+// failure gives false, with errno the reason of the step that failed.
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
                        int keyLength);
 // Flushes a folder's entries (a rename in it) to disk; false when it cannot.
 bool SyncFolder(const std::string& folder);
-// Removes the temporary files a killed SaveEncryptedFile of path left beside it
-// (path + "." + six letters or digits); nothing else.
+// Removes the temporary files a killed SaveEncryptedFile of path left beside it:
+// only regular files with a temporary's name (never through a symbolic link),
+// and only when their lock can be taken at once, so a live save keeps its own.
 void RemoveLeftoverTemporaries(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,36 @@ bool DisplayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   if (IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"))) return false;
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+volatile std::sig_atomic_t s_hungUp = 0;
+
+extern "C" void NoteHangUp(int /*signal*/) { s_hungUp = 1; }
+
+// SDL turns SIGTERM and SIGINT into its quit event; the terminal we were
+// started from closing (SIGHUP) must end the game the same way, with its save.
+// The handler only notes it; a hang-up ignored by whoever started us (nohup)
+// stays ignored.
+void CatchHangUp() {
+  struct sigaction current {};
+  if (sigaction(SIGHUP, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
+      current.sa_handler != SIG_DFL) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = NoteHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+// A noted hang-up becomes SDL's quit event, as SDL's own signals do.
+void PostHangUp() {
+  if (s_hungUp == 0) return;
+  s_hungUp = 0;
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
 }
 
 void SetDrawColor(SDL_Renderer* renderer, int color) {
@@ -109,6 +140,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
     videoReady_ = false;
     noDesktop_ = true;
   }
+  if (videoReady_) CatchHangUp();
   return videoReady_;
 }
 
@@ -282,6 +314,7 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
 
 void SdlPlatform::PumpEvents() {
   if (!videoReady_) return;
+  PostHangUp();
   std::vector<PlatformEvent> made;
   SDL_Event sdlEvent;
   while (pending_.empty() && SDL_PollEvent(&sdlEvent) != 0) {

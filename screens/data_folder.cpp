@@ -79,5 +79,7 @@ bool EnsureFolder(const std::string& folder) {
     if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  return IsFolder(folder);
+  if (IsFolder(folder)) return true;
+  errno = ENOTDIR;  // a file of that name is in the way
+  return false;
 }

@@ -28,5 +28,5 @@ std::string SaveFilePath();
 // folder/plnkgame.dat, or empty with the one line on standard error.
 std::string SaveFilePathIn(const std::string& folder);
 // Makes the folder and its missing parents (mode 0700 for new ones); true when
-// it exists afterwards.
+// it exists afterwards, else false with errno the reason.
 bool EnsureFolder(const std::string& folder);

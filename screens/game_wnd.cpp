@@ -1,6 +1,9 @@
 #include "screens/game_wnd.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -423,11 +426,17 @@ void AGameWnd::LoadOptions(bool startupLoad) {
 }
 
 void AGameWnd::SaveOptions() {
+  // After a fatal error what the screen holds may be incomplete: the file keeps
+  // the last whole state.
+  if (FatalErrorPending()) return;
   WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
-  // Kept: a failed save is not reported; the file on disk stays as it was.
   if (saveFileName.empty()) return;
-  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) return;
-  WriteSaveFile(saveFileName, saveTree);
+  // A failed save leaves the old file as it was; the player is told why.
+  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string()) ||
+      !WriteSaveFile(saveFileName, saveTree)) {
+    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
+                 std::strerror(errno));
+  }
 }
 
 void AGameWnd::SaveSnapshot() {

@@ -71,7 +71,7 @@ void ResetToBadFileOptions(SaveOptionValues& values, TScoresTable& table);
 // Sets every option key and the score table's text in tree, in the file's order.
 void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable& table);
 // The whole tree, enciphered, through the safe write. False when it failed (the
-// old file is then untouched).
+// old file is then untouched), with errno the reason.
 bool WriteSaveFile(const std::string& path, OConfig& tree);
 
 // The game part: every key of tree replaced by the game's state, "gamekind"

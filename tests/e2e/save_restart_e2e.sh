@@ -2,13 +2,16 @@
 # The unfinished game and its score survive a restart: with Autosave ticked in
 # the options, a cluster is cleared, the program is closed by the window
 # manager and started again; it shows the same board and the same score, and
-# its save file sits in the player's data folder.
-#   save_restart_e2e.sh <plinkora program> <output folder>
+# its save file sits in the player's data folder. Then one more cluster is
+# cleared and the terminal it was started from closes (SIGHUP): it ends the
+# normal way, and the save file holds the higher score.
+#   save_restart_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 
 program=$1
 e2e_init "$2"
+save_text=$3
 export XDG_DATA_HOME="$E2E_OUT/data home"
 rm -rf "$XDG_DATA_HOME"
 mkdir -p "$XDG_DATA_HOME"
@@ -64,6 +67,26 @@ find_cluster() { # name
   return 1
 }
 
+# Clears a cluster of the board at rest in screenshot `before`; screenshot
+# `name` shows the board at rest again afterwards, with a higher score.
+clear_a_cluster() { # name before
+  local cx cy
+  read -r cx cy <<< "$(find_cluster "$2")"
+  [ -n "${cx:-}" ] || e2e_fail "no cluster on the board of $2.png"
+  # The cluster fades and the pieces above fall.
+  e2e_act "$1" "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
+  park_mouse "$1"
+  [ "$(e2e_pixels_differing "$1" ${board_region} "$2")" != "0" ] \
+    || e2e_fail "the click on $2.png did not change the board"
+  [ "$(e2e_pixels_differing "$1" ${score_region} "$2")" != "0" ] \
+    || e2e_fail "the cluster cleared on $2.png scored nothing"
+}
+
+# The game's score that the save file holds; nothing when it holds none.
+saved_score() {
+  "$save_text" "$save_file" | sed -n 's/^scores=\([0-9]*\)$/\1/p'
+}
+
 e2e_start_display 1024 768
 e2e_start_window_manager
 
@@ -74,20 +97,14 @@ click_settled 244 464 options      # its Autosave box
 click_settled 205 527 dealt        # OK
 park_mouse dealt
 
-read -r cx cy <<< "$(find_cluster dealt)"
-[ -n "${cx:-}" ] || e2e_fail "no cluster on the dealt board"
-# The cluster fades and the pieces above fall.
-e2e_act played "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
-park_mouse played
-[ "$(e2e_pixels_differing played ${board_region} dealt)" != "0" ] \
-  || e2e_fail "the click did not change the board"
-[ "$(e2e_pixels_differing played ${score_region} dealt)" != "0" ] \
-  || e2e_fail "the cleared cluster scored nothing"
+clear_a_cluster played dealt
 
 e2e_key alt+F4       # the window manager's close
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "first run ended with exit code $E2E_EXIT_CODE"
 [ -s "$save_file" ] || e2e_fail "no save file in $XDG_DATA_HOME/plinkora"
+first_score=$(saved_score)
+[ "${first_score:-0}" -gt 0 ] || e2e_fail "the save file holds no score after the first run"
 
 # Second run: the same board and score come back.
 start_game
@@ -97,7 +114,12 @@ score_diff=$(e2e_pixels_differing restarted ${score_region} played)
 [ "$board_diff" = "0" ] || e2e_fail "the board after the restart differs in $board_diff pixels"
 [ "$score_diff" = "0" ] || e2e_fail "the score after the restart differs in $score_diff pixels"
 
-e2e_key alt+F4
+clear_a_cluster played_again restarted
+kill -HUP "$E2E_PROGRAM_PID"
 e2e_wait_exit 10
-[ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "second run ended with exit code $E2E_EXIT_CODE"
-echo "save restart e2e: board and score came back"
+[ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the hang-up ended the second run with exit code $E2E_EXIT_CODE"
+second_score=$(saved_score)
+[ "${second_score:-0}" -gt "$first_score" ] \
+  || e2e_fail "after the hang-up the save file holds the score ${second_score:-none}, not more than $first_score"
+echo "save restart e2e: board and score came back; after a hang-up the file holds" \
+  "$second_score points (was $first_score)"

@@ -1,13 +1,12 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 
 #include "engine/cipher.h"
 #include "engine/settings.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -183,7 +183,9 @@ TEST_F(EncryptedFile, OutOfRangeCountFails) {
 
 TEST_F(EncryptedFile, SaveIntoMissingFolderFails) {
   const std::string path = PathOf("no/such/folder/save.dat");
+  errno = 0;
   EXPECT_FALSE(SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength));
+  EXPECT_EQ(errno, ENOENT) << "the reason is told";
   EXPECT_TRUE(Entries().empty());
 }
 
@@ -191,7 +193,9 @@ TEST_F(EncryptedFile, SaveOverADirectoryFailsAndKeepsIt) {
   const std::string path = PathOf("taken");
   fs::create_directory(path);
   WriteBytes(PathOf("taken/inside"), {1, 2, 3});
+  errno = 0;
   EXPECT_FALSE(SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength));
+  EXPECT_EQ(errno, EISDIR) << "the rename's reason, not the clean-up's";
   EXPECT_TRUE(fs::is_directory(path));
   EXPECT_EQ(ReadBytes(PathOf("taken/inside")), (Bytes{1, 2, 3}));
   EXPECT_EQ(Entries(), std::set<std::string>{"taken"}) << "no temporary file may stay";
@@ -202,28 +206,6 @@ TEST_F(EncryptedFile, SaveIntoAKernelFolderFails) {
   EXPECT_FALSE(fs::exists("/proc/plk_save_test.dat"));
 }
 
-// Restores the file-size limit and the signal it raises when the test ends.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*oldHandler_)(int) = nullptr;
-  bool ok_ = false;
-};
-
 TEST_F(EncryptedFile, FailedWriteKeepsTheOldFile) {
   const std::string path = PathOf("plnkgame.dat");
   ASSERT_TRUE(SaveEncryptedFile(path, "old options", kSaveFileKey, kCipherKeyLength));
@@ -231,7 +213,9 @@ TEST_F(EncryptedFile, FailedWriteKeepsTheOldFile) {
   {
     FileSizeLimit limit(64);  // a disk that fills up after 64 bytes
     ASSERT_TRUE(limit.ok());
+    errno = 0;
     EXPECT_FALSE(SaveEncryptedFile(path, std::string(4096, 'n'), kSaveFileKey, kCipherKeyLength));
+    EXPECT_EQ(errno, EFBIG) << "the write's reason, not the clean-up's";
   }
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"}) << "no temporary file may stay";

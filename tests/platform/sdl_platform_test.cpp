@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -219,6 +220,18 @@ TEST_F(SdlPlatformTest, CloseRequestsBecomeOneCloseWhileTheWindowExists) {
   EXPECT_FALSE(platform.HasWindow());
   Push(quit);
   EXPECT_FALSE(platform.PollEvent(&event));
+}
+
+// A termination signal or the terminal closing: each asks the window to close,
+// as its close button would, so the game ends the normal way, with its save.
+TEST_F(SdlPlatformTest, TerminationAndHangUpSignalsBecomeOneClose) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    ASSERT_EQ(::raise(signal), 0) << signal;
+    PlatformEvent event;
+    ASSERT_TRUE(platform.PollEvent(&event)) << signal;
+    EXPECT_EQ(event.type, EventType::Close) << signal;
+    EXPECT_FALSE(platform.PollEvent(&event)) << signal;
+  }
 }
 
 TEST_F(SdlPlatformTest, FocusFollowsTheWindowsFocusEventsAndStartsFocused) {

@@ -3,16 +3,19 @@
 // loads and holds one whole generation.
 //   save_kill_probe <file> init    writes generation 0
 //   save_kill_probe <file> save <ready>
-//                                  checks the file as "check" does, writes the generation
-//                                  it holds (-1 when it is not whole) as a line to <ready>
-//                                  (a file or a pipe), then saves the next generations
-//                                  forever
+//                                  removes the temporaries a killed save left, as the
+//                                  program's start does, checks the file as "check" does,
+//                                  writes the generation it holds (-1 when it is not whole)
+//                                  as a line to <ready> (a file or a pipe), then saves the
+//                                  next generations forever; fails when a save fails
+//   save_kill_probe <file> clean   only removes the leftover temporaries, as a start does
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "engine/cipher.h"
 #include "engine/config.h"
 #include "screens/save_file.h"
 #include "screens/scores_table.h"
@@ -58,11 +61,13 @@ int Check(const std::string& path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: save_kill_probe <file> init|save <ready>|check\n");
+    std::fprintf(stderr, "usage: save_kill_probe <file> init|save <ready>|clean|check\n");
     return 2;
   }
   const std::string path = argv[1];
   const std::string mode = argv[2];
+  if (mode == "save" || mode == "clean") RemoveLeftoverTemporaries(path);
+  if (mode == "clean") return 0;
   if (mode == "check") {
     const int generation = Check(path);
     if (generation < 0) return 1;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/clip.h"
+#include "engine/fatal.h"
 #include "engine/controls.h"
 #include "screens/confirm_dialogs.h"
 #include "tests/screens/program_fixture.h"
+#include "tests/support/fatal_check.h"
 
 namespace {
 
@@ -156,6 +161,39 @@ TEST_F(OptionsTest, AFighterRestartedAtAnotherLevelBuildsItsRowsAtThatLevelsPace
     EXPECT_EQ(g_global.m_timeBuildLine, rowTimes[level]);
     EXPECT_EQ(Game().fighterGame.m_timeBuildLine, rowTimes[level]);
   }
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The Fighter reads its row times from the resource file when the level
+// changes; with that file gone the apply ends in a fatal error, and from then
+// on nothing is written: neither the apply's save nor the one at the end.
+TEST_F(OptionsTest, AFatalErrorWhileTheValuesApplyStopsEverySave) {
+  Key(kKeyEscape);
+  ClickOn(Game(), Game().kindBoxes[kGameFighter]);
+  Tick();
+  ASSERT_EQ(Game().currentGame, &Game().fighterGame);
+  const std::filesystem::path data = saveHome / "data";
+  std::filesystem::create_directories(data);
+  std::filesystem::copy(std::filesystem::current_path(), data,
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::current_path(data);
+  ClickOn(Game(), Game().optionsButton);
+  ClickOn(Dialog(), Dialog().levelGroup->boxes[(Game().level + 1) % 3]);
+  Key(kKeyEnter);
+  ASSERT_EQ(g_currentScreen, g_restartWnd);
+  std::filesystem::remove(data / kResourceFileName);
+  const std::string before = FileBytes(SaveFile());
+  ASSERT_FALSE(before.empty());
+  Key(kKeyEnter);
+  EXPECT_TRUE(FatalErrorPending());
+  EXPECT_EQ(FileBytes(SaveFile()), before) << "the apply saved";
+  Stop();
+  EXPECT_EQ(FileBytes(SaveFile()), before) << "the end saved";
+  ExpectFatalError(platform, kResourceFailureExitCode, kResourceErrorText);
 }
 
 TEST_F(OptionsTest, ALevelChangeAnsweredNoKeepsTheDialogAtTheOpeningLevel) {

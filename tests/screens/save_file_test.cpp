@@ -3,13 +3,20 @@
 // the values checked before use, the game part and the demo snapshot text.
 #include "screens/save_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,11 +31,60 @@
 #include "screens/my_game.h"
 #include "screens/scores_table.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// What one fsync flushed: the path of the file or folder, whether a second
+// open of a file found it locked, and a folder's entries at that moment.
+struct Flush {
+  std::string path;
+  bool folder = false;
+  bool locked = false;
+  std::vector<std::string> entries;
+};
+
+// Set while a test records the program's flushes.
+std::vector<Flush>* g_flushes = nullptr;
+
+bool LockedElsewhere(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return locked;
+}
+
+Flush Describe(int fd) {
+  Flush flush;
+  std::error_code error;
+  flush.path = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), error).string();
+  struct stat status {};
+  flush.folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  if (!flush.folder) {
+    flush.locked = LockedElsewhere(flush.path);
+    return flush;
+  }
+  for (const auto& entry : fs::directory_iterator(flush.path, error)) {
+    flush.entries.push_back(entry.path().filename());
+  }
+  std::sort(flush.entries.begin(), flush.entries.end());
+  return flush;
+}
+
+}  // namespace
+
+// The test program's own fsync stands in for the C library's, so the tests see
+// what the save flushed and when; it hands every call on to the kernel.
+extern "C" int fsync(int fd) {
+  if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -321,10 +377,21 @@ TEST_F(SaveFile, WriteFailureIsReported) {
 TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
   const fs::path folder = fs::path(path).parent_path();
   WriteText("Game.Options.Sound = 1\n");
-  const std::vector<std::string> leftovers = {"plnkgame.dat.Ab12Z9", "plnkgame.dat.XXXXXX"};
-  const std::vector<std::string> kept = {
-      "plnkgame.dat",        "plnkgame.dat.bad",    "plnkgame.dat.Ab12Z", "plnkgame.dat.Ab12Z90",
-      "plnkgame.dat.Ab-2Z9", "plnkgame.datxAb12Z9", "other.dat.Ab12Z9",   "xplnkgame.dat.Ab12Z9"};
+  const std::vector<std::string> leftovers = {"plnkgame.dat.tmp-Ab12Z9", "plnkgame.dat.tmp-XXXXXX"};
+  const std::vector<std::string> kept = {"plnkgame.dat",
+                                         "plnkgame.dat.bad",
+                                         "plnkgame.dat.backup",
+                                         "plnkgame.dat.161226",
+                                         "plnkgame.dat.old001",
+                                         "plnkgame.dat.Ab12Z9",
+                                         "plnkgame.dat.tmp-Ab12Z",
+                                         "plnkgame.dat.tmp-Ab12Z90",
+                                         "plnkgame.dat.tmp-Ab-2Z9",
+                                         "plnkgame.dat.tmpxAb12Z9",
+                                         "plnkgame.dat.tmp-Ab12Z9x",
+                                         "plnkgame.datxtmp-Ab12Z9",
+                                         "other.dat.tmp-Ab12Z9",
+                                         "xplnkgame.dat.tmp-Ab12Z9"};
   for (const auto& name : leftovers) WriteBytes(folder / name, "half a save");
   for (const auto& name : kept) {
     if (name != "plnkgame.dat") WriteBytes(folder / name, "someone else's");
@@ -337,13 +404,102 @@ TEST_F(SaveFile, ATemporaryLeftByAKilledSaveGoesAtTheNextStartAndNothingElse) {
   RemoveLeftoverTemporaries("");  // no save folder: nothing to look at
 }
 
+TEST_F(SaveFile, OnlyRegularFilesGoNeverWhatALinkNames) {
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path target = home / "player's file";
+  WriteBytes(target, "keep me");
+  const fs::path link = folder / "plnkgame.dat.tmp-Linked";
+  fs::create_symlink(target, link);
+  const fs::path linkToFolder = folder / "plnkgame.dat.tmp-LinkFo";
+  fs::create_directory_symlink(home, linkToFolder);
+  const fs::path subfolder = folder / "plnkgame.dat.tmp-Folder";
+  fs::create_directory(subfolder);
+  WriteBytes(subfolder / "inside", "x");
+  const fs::path pipe = folder / "plnkgame.dat.tmp-FifoAb";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << "a pipe must neither block the start nor go";
+  RemoveLeftoverTemporaries(path);
+  EXPECT_EQ(ReadBytes(target), "keep me");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(linkToFolder));
+  EXPECT_TRUE(fs::exists(subfolder / "inside"));
+  EXPECT_TRUE(fs::is_fifo(pipe));
+}
+
+// A writer in another process: the child holds the lock on a temporary as a
+// save does, until it is killed. After the fork it calls only what is safe in
+// a child of a program that may run threads.
+class LockingChild {
+ public:
+  explicit LockingChild(const fs::path& file) {
+    const std::string name = file.string();
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int fd = ::open(name.c_str(), O_RDONLY);
+      const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+  }
+  ~LockingChild() { Kill(); }
+  bool locked() const { return locked_; }
+  void Kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool locked_ = false;
+};
+
+TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
+  const fs::path temporary = fs::path(path + ".tmp-Live01");
+  WriteBytes(temporary, "a save being written");
+  LockingChild writer(temporary);
+  ASSERT_TRUE(writer.locked());
+  RemoveLeftoverTemporaries(path);
+  EXPECT_EQ(ReadBytes(temporary), "a save being written");
+  writer.Kill();
+  RemoveLeftoverTemporaries(path);
+  EXPECT_FALSE(fs::exists(temporary)) << "a killed writer's lock is gone with it";
+}
+
+TEST_F(SaveFile, ASaveFlushesItsTemporaryWhileItHoldsItsLock) {
+  std::vector<Flush> flushes;
+  g_flushes = &flushes;
+  WriteText("Game.Options.Sound = 1\n");
+  g_flushes = nullptr;
+  ASSERT_FALSE(flushes.empty());
+  const std::string name = fs::path(flushes.front().path).filename();
+  EXPECT_FALSE(flushes.front().folder);
+  EXPECT_TRUE(name.starts_with("plnkgame.dat.tmp-") && name.size() == 23) << name;
+  EXPECT_TRUE(flushes.front().locked) << "a start beside it must leave it alone";
+}
+
 TEST_F(SaveFile, TheFolderIsSyncedAfterTheRename) {
   EXPECT_TRUE(SyncFolder(fs::path(path).parent_path().string()));
   EXPECT_FALSE(SyncFolder((home / "missing").string()));
   WriteBytes(home / "a_file", "x");
   EXPECT_FALSE(SyncFolder((home / "a_file").string())) << "only a folder is synced";
   WriteOptionKeys(tree, Unusual(), table);
-  EXPECT_TRUE(WriteSaveFile(path, tree)) << "the save syncs its folder and succeeds";
+  std::vector<Flush> flushes;
+  g_flushes = &flushes;
+  const bool saved = WriteSaveFile(path, tree);
+  g_flushes = nullptr;
+  EXPECT_TRUE(saved);
+  ASSERT_FALSE(flushes.empty());
+  EXPECT_TRUE(flushes.back().folder) << "the last flush is the folder's";
+  EXPECT_EQ(flushes.back().path, fs::path(path).parent_path().string());
+  EXPECT_EQ(flushes.back().entries, std::vector<std::string>{"plnkgame.dat"})
+      << "the rename came before it";
 }
 
 TEST_F(SaveFile, SkinsReadOnlyTheValuesThatArePresentAndValid) {
@@ -715,6 +871,55 @@ TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
   ASSERT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << "replaced at once";
   EXPECT_TRUE(values.sound);
   EXPECT_EQ(values.gameSpeed, 2);
+}
+
+// The tests run as root, whom a read-only folder does not stop: the folders
+// here cannot be written for anyone.
+TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere) {
+  const fs::path folder = home / "plinkora";
+  struct Case {
+    const char* what;
+    void (*prepare)(const fs::path& folder);
+    bool diskFull;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"the folder is a file",
+       [](const fs::path& folder) {
+         fs::remove_all(folder);
+         WriteBytes(folder, "not a folder");
+       },
+       false, "Not a directory"},
+      {"the file is a folder",
+       [](const fs::path& folder) {
+         fs::remove(folder / kSaveFileName);
+         fs::create_directory(folder / kSaveFileName);
+       },
+       false, "Is a directory"},
+      {"no room for the new file", [](const fs::path&) {}, true, "File too large"},
+  };
+  for (const Case& c : cases) {
+    auto screen = StartScreen();
+    screen->level = 2;
+    c.prepare(folder);
+    const std::string before = fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "";
+    const std::string beforeFolder = fs::is_regular_file(folder) ? ReadBytes(folder) : "";
+    {
+      // The disk fills up at the old file's size: the new one holds the game as well.
+      std::optional<FileSizeLimit> limit;
+      if (c.diskFull) limit.emplace(before.size());
+      ASSERT_TRUE(!limit || limit->ok()) << c.what;
+      testing::internal::CaptureStderr();
+      screen->SaveOptions();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plinkora: cannot save " + SavePath() + ": " + c.reason + "\n")
+        << c.what;
+    EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
+    EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
+    screen.reset();
+    fs::remove_all(folder);
+  }
 }
 
 TEST_F(SavedGameScreen, DemoPlayGivesBackTheBoardOptionsAndScoreBeforeIt) {
