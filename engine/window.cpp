@@ -147,6 +147,7 @@ void OWindow::Blit(const OBitmap* picture, int x, int y, const Rect* area) {
   block.rowStep = whole.rowStep;
   block.width = columns.length;
   block.height = rows.length;
+  ++blitCount;
   GetPlatform().Blit(block, x + columns.start, y + rows.start);
 }
 

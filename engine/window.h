@@ -92,6 +92,9 @@ class OWindow {
   // Copies the picture, or the area of it (|right - left| x |bottom - top|
   // from (left, top)), to client (x + left, y + top). Null: nothing.
   void Blit(const OBitmap* picture, int x, int y, const Rect* area = nullptr);
+  // How many blits reached the platform so far: a screen that finds it moved
+  // since its own last blit knows another one drew on the window.
+  std::uint64_t BlitCount() const { return blitCount; }
   // Copies at most n characters of the clipboard's text and a zero into the
   // buffer (n + 1 bytes). false, and the buffer untouched, when there is none.
   bool GetClipboardText(char* buffer, int n);
@@ -123,6 +126,9 @@ class OWindow {
   std::int32_t showCommand = kShowHidden;
   std::uint32_t lastTickTime = 0;
   bool fullScreen = false;
+
+ private:
+  std::uint64_t blitCount = 0;
 };
 
 // The fatal-error box: printf-style text (at most 1023 characters), empty
