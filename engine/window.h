@@ -27,6 +27,8 @@ enum ShowCommand : int {
 inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
 inline constexpr int kErrorTextCapacity = 1024;
+// With reportFrames, the loop reports once every this many ticks.
+inline constexpr int kFrameReportTicks = 10;
 
 class OWindow {
  public:
@@ -126,9 +128,16 @@ class OWindow {
   std::int32_t showCommand = kShowHidden;
   std::uint32_t lastTickTime = 0;
   bool fullScreen = false;
+  // Tests set it: every kFrameReportTicks ticks a line on standard error,
+  // "frames: tick=<ticks so far> ms=<clock> presented=<frames shown so far>",
+  // so that they count what the program did in its own ticks.
+  bool reportFrames = false;
 
  private:
+  void CountTick(const Platform& platform, std::uint32_t now);
+
   std::uint64_t blitCount = 0;
+  std::uint64_t tickCount = 0;
 };
 
 // The fatal-error box: printf-style text (at most 1023 characters), empty
