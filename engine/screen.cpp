@@ -332,9 +332,17 @@ void OEngine::Tick(int elapsed) {
   }
   if (drawMode == DrawDirty) {
     RedrawDirty();
-  } else {
+  } else if (ChangedSinceDrawn()) {
     RedrawAll();
   }
+}
+
+bool OEngine::ChangedSinceDrawn() {
+  if (backBuffer == nullptr) return false;
+  TrackChanges();
+  // Another screen's blit may have covered this one's place in the window.
+  const bool overdrawn = window != nullptr && window->BlitCount() != blitsWhenDrawn;
+  return overdrawn || !dirtyList.empty();
 }
 
 void OEngine::EndClip(OClip* clip) {
@@ -376,6 +384,7 @@ void OEngine::RedrawAll() {
   // Everything was repainted; rectangles of removed clips are spent.
   dirtyList.clear();
   Present(nullptr);
+  if (window != nullptr) blitsWhenDrawn = window->BlitCount();
 }
 
 bool OEngine::TrackAt(const OClip& clip, std::size_t rank, std::vector<Rect>& dirty) {
@@ -387,13 +396,17 @@ bool OEngine::TrackAt(const OClip& clip, std::size_t rank, std::vector<Rect>& di
   return true;
 }
 
-void OEngine::RedrawDirty() {
-  if (backBuffer == nullptr) return;
+void OEngine::TrackChanges() {
   tracker->BeginPass();
   if (tracker->BackgroundChanged(backgroundColor)) MergeRect(dirtyList, {0, 0, width, height});
   for (std::size_t i = 0; i < drawingList.size(); ++i) TrackAt(*drawingList[i], i, dirtyList);
   tracker->MarkReordered(dirtyList);
   tracker->DropUnseen(&dirtyList);
+}
+
+void OEngine::RedrawDirty() {
+  if (backBuffer == nullptr) return;
+  TrackChanges();
   backBuffer->fillColor = backgroundColor;
   for (const Rect& area : dirtyList) {
     backBuffer->Fill(&area);

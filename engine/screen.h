@@ -48,6 +48,8 @@ class OEngine {
   // to the control list.
   virtual bool AddControl(OClipControl* control);
   // One frame: motion, animation, lifetime, then the redraw of the draw mode.
+  // A DrawFull screen redraws whole only when something in it changed, or when
+  // something else was drawn on the window since it was.
   virtual void Tick(int elapsed);
 
   // Mouse positions are client pixels; the screen subtracts its origin. Each
@@ -140,6 +142,10 @@ class OEngine {
   // Every layer of the clip, or only its part inside `area`.
   void DrawLayers(const OClip& clip, const Rect* area);
   bool TrackAt(const OClip& clip, std::size_t rank, std::vector<Rect>& dirty);
+  // Compares every clip with how it was last drawn; where that left the back
+  // buffer stale goes to dirtyList.
+  void TrackChanges();
+  bool ChangedSinceDrawn();
   // Copies the back buffer, or the part of it inside `area`, to the window.
   void Present(const Rect* area);
   void CursorPosition(int* x, int* y) const;
@@ -149,4 +155,6 @@ class OEngine {
   // How each clip was last drawn; kept by the screen rather than in the clip,
   // since copying or loading a clip resets the clip's own fields.
   std::unique_ptr<DirtyTracker> tracker;
+  // The window's blit count right after the last whole redraw.
+  std::uint64_t blitsWhenDrawn = 0;
 };

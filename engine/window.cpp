@@ -84,6 +84,7 @@ int OWindow::Run() {
       lastTickTime = now;
       OnTick(elapsed);
       platform.Present();
+      CountTick(platform, now);
     } else {
       // Sleeping until the tick is due, or an event comes, keeps the tick as
       // exact as polling did without holding a core.
@@ -92,6 +93,15 @@ int OWindow::Run() {
   }
   OnDestroy();
   return event.exitCode;
+}
+
+void OWindow::CountTick(const Platform& platform, std::uint32_t now) {
+  ++tickCount;
+  if (!reportFrames || tickCount % kFrameReportTicks != 0) return;
+  std::fprintf(stderr, "frames: tick=%llu ms=%u presented=%llu\n",
+               static_cast<unsigned long long>(tickCount), now,
+               static_cast<unsigned long long>(platform.FramesPresented()));
+  std::fflush(stderr);
 }
 
 void OWindow::SetTickInterval(int milliseconds) { tickInterval = milliseconds; }
@@ -154,6 +164,7 @@ void OWindow::Blit(const OBitmap* picture, int x, int y, const Rect* area) {
   block.rowStep = whole.rowStep;
   block.width = columns.length;
   block.height = rows.length;
+  ++blitCount;
   GetPlatform().Blit(block, x + columns.start, y + rows.start);
 }
 

@@ -27,6 +27,8 @@ enum ShowCommand : int {
 inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
 inline constexpr int kErrorTextCapacity = 1024;
+// With reportFrames, the loop reports once every this many ticks.
+inline constexpr int kFrameReportTicks = 10;
 
 class OWindow {
  public:
@@ -93,6 +95,9 @@ class OWindow {
   // Copies the picture, or the area of it (|right - left| x |bottom - top|
   // from (left, top)), to client (x + left, y + top). Null: nothing.
   void Blit(const OBitmap* picture, int x, int y, const Rect* area = nullptr);
+  // How many blits reached the platform so far: a screen that finds it moved
+  // since its own last blit knows another one drew on the window.
+  std::uint64_t BlitCount() const { return blitCount; }
   // Copies at most n characters of the clipboard's text and a zero into the
   // buffer (n + 1 bytes). false, and the buffer untouched, when there is none.
   bool GetClipboardText(char* buffer, int n);
@@ -124,6 +129,16 @@ class OWindow {
   std::int32_t showCommand = kShowHidden;
   std::uint32_t lastTickTime = 0;
   bool fullScreen = false;
+  // Tests set it: every kFrameReportTicks ticks a line on standard error,
+  // "frames: tick=<ticks so far> ms=<clock> presented=<frames shown so far>",
+  // so that they count what the program did in its own ticks.
+  bool reportFrames = false;
+
+ private:
+  void CountTick(const Platform& platform, std::uint32_t now);
+
+  std::uint64_t blitCount = 0;
+  std::uint64_t tickCount = 0;
 };
 
 // The fatal-error box: printf-style text (at most 1023 characters), empty

@@ -107,6 +107,8 @@ class Platform {
   // Shows what was blitted since the last Present; does nothing when nothing
   // changed. The frame loop calls it once per pass that handled something.
   virtual void Present() = 0;
+  // How many frames Present has really shown so far (0 where none are counted).
+  virtual std::uint64_t FramesPresented() const { return 0; }
 
   // Cursor position in client pixels, negative left of or above the window.
   virtual void GetCursorPos(int* x, int* y) = 0;

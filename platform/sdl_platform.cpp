@@ -432,6 +432,7 @@ void SdlPlatform::Present() {
   const SDL_Rect shown{0, 0, ShownWidth(), ShownHeight()};
   SDL_RenderCopy(renderer_, texture_, &shown, &shown);
   SDL_RenderPresent(renderer_);
+  ++framesPresented_;
   presentDue_ = false;
 }
 

@@ -47,6 +47,7 @@ class SdlPlatform : public Platform {
 
   void Blit(const PixelView& source, int x, int y) override;
   void Present() override;
+  std::uint64_t FramesPresented() const override { return framesPresented_; }
 
   void GetCursorPos(int* x, int* y) override;
   void GetDesktopSize(int* width, int* height) override;
@@ -79,6 +80,7 @@ class SdlPlatform : public Platform {
   int canvasHeight_ = 0;
   Rect changed_;          // canvas area not yet uploaded to the texture
   bool presentDue_ = false;
+  std::uint64_t framesPresented_ = 0;
   bool fullScreen_ = false;
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/cipher.h"
@@ -36,6 +37,7 @@ int RunGame() {
   g_mainWindow.backgroundColor = 0;
   g_mainWindow.noCaption = true;
   g_mainWindow.noSizingBorder = true;
+  g_mainWindow.reportFrames = std::getenv("PLK_REPORT_FRAMES") != nullptr;
   if (!g_mainWindow.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight,
                            kShowNormal)) {
     return 0;

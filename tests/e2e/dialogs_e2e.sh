@@ -43,6 +43,7 @@ wait_window_size 800 600 20 112 84
 park_away
 e2e_wait_region_still board_before_skin 0 0 800 600
 click_settled ${OPTIONS_BUTTON} options_open
+e2e_expect_no_frames 100 "with the options dialog at rest"
 click_settled ${SKIN_PICKER_0}
 click_settled ${SOUND_BOX} options_changed
 click_settled ${OPTIONS_OK} board_after_skin
@@ -51,6 +52,7 @@ click_settled ${OPTIONS_OK} board_after_skin
 
 # --- The help turns its pages with Page Down. ---
 click_settled ${HELP_BUTTON} help_page0
+e2e_expect_no_frames 100 "with the help at rest"
 key_settled Next help_page1
 [ "$(e2e_pixels_differing help_page1 ${HELP_TEXT} help_page0)" -gt 1000 ] \
   || e2e_fail "Page Down did not turn the page"

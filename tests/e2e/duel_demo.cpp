@@ -117,5 +117,6 @@ int main(int argc, char** argv) {
     return 1;
   window.SetTickInterval(kFrame);
   window.Show();
+  window.reportFrames = std::getenv("PLK_REPORT_FRAMES") != nullptr;
   return window.Run();
 }

@@ -35,12 +35,39 @@ rm "$data/clp/but7.clp"
 e2e_start_display
 e2e_start_window_manager
 PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_window "Plinkora"
+splash_x=$E2E_WINDOW_X splash_y=$E2E_WINDOW_Y splash_w=$E2E_WINDOW_W splash_h=$E2E_WINDOW_H
 e2e_wait_log "Error: file clp/but7.clp not found!"
-sleep 1
-e2e_screenshot missing_file
+
+# The message box: a dialog window of no name that the display shows.
+message_box_shown() {
+  local window
+  for window in $(xdotool search --onlyvisible --name '^$' 2> /dev/null); do
+    if xprop -id "$window" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
+      E2E_WINDOW=$window
+      e2e_window_geometry && [ "$E2E_WINDOW_W" -gt 100 ] && [ "$E2E_WINDOW_H" -gt 40 ] && return 0
+    fi
+  done
+  e2e_program_alive "its message box showed"
+  return 1
+}
+e2e_until 20 message_box_shown || e2e_fail "no message box showed within 20 s"
+# Its text, light on dark, is drawn: the picture is not one plain colour.
+text_drawn() {
+  e2e_grab missing_file
+  [ "$(e2e_count_near missing_file 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" D1CFCD 48)" -ge 100 ]
+}
+e2e_until_shot missing_file 10 text_drawn || e2e_fail "the message box shows no text (missing_file.png)"
+box_area=$((E2E_WINDOW_W * E2E_WINDOW_H))
+# The splash beside it: most of its window is not the black it starts as.
+E2E_WINDOW_X=$splash_x E2E_WINDOW_Y=$splash_y
+black=$(e2e_count_near missing_file 0 0 "$splash_w" "$splash_h" 000000 8)
+[ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ] \
+  || e2e_fail "the splash is not drawn under the message box: $black black pixels (missing_file.png)"
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "ended before its message box was dismissed"
 xdotool key Return
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
-echo "fatal e2e: exit 1 without data folder, 255 for a missing clip file"
+echo "fatal e2e: exit 1 without data folder, 255 for a missing clip file" \
+  "(splash: $black of $((splash_w * splash_h)) pixels black)"

@@ -66,13 +66,14 @@ expect_lamps() { # name game-index: only that game's box is lit
 }
 
 # The game screen: the Creator's box lit, a full board at rest. So is the
-# program: it waits for the next tick instead of polling.
+# program: it presents nothing and waits for the next tick instead of polling.
 park_mouse
 e2e_wait_pixel start 646 $(($(box_y 0) + 14)) "$LAMP_ON"
 e2e_wait_region_still start ${BOARD_REGION}
 expect_lamps start 0
 e2e_expect_pixel start 5 300 "$(e2e_pixel start 5 301)"
-e2e_expect_cpu_below 5 3 "at rest on the game screen"
+e2e_expect_no_frames 100 "at rest on the game screen"
+e2e_expect_cpu_below 25 3 "at rest on the game screen"
 
 # A cluster: two pieces side by side of one colour.
 cluster=""
@@ -121,13 +122,14 @@ done
   || e2e_fail "the Chaser does not show a side panel of its own"
 
 # Pause: the right button shows the overlay (it blinks, whenever it shows);
-# the paused program rests too; a left click resumes, and the overlay does not
-# show again through more than one blink.
+# the paused program presents only the blinks; a left click resumes, and the
+# overlay does not show again through more than one blink.
 e2e_wait_region_still before_pause ${BOARD_REGION}
 calm=$(e2e_region_sum before_pause ${OVERLAY_BAND})
 click_and_park 700 580 3  # off the board: no cluster is highlighted
 e2e_wait_region_change paused ${OVERLAY_BAND} "$calm" 10
-e2e_expect_cpu_below 5 3 "paused"
+e2e_expect_frames_at_blink_rate 100 600 "paused"
+e2e_expect_cpu_below 25 3 "paused"
 click_and_park 700 590
 e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm" 10
 e2e_region_keeps resumed ${OVERLAY_BAND} "$calm" 2000 \

@@ -39,10 +39,11 @@ grab_grid() {
   mapfile -t grid < <(e2e_grab_read board at "${cell_points[@]}")
   shown_grid="${grid[*]}"
 }
-# The board has come to rest when two screenshots in a row show the same cells.
+# The board has come to rest when two screenshots in a row show the same
+# cells, with the program ticking in between.
 grid_kept() {
   local before=$shown_grid
-  e2e_sleep 0.1
+  e2e_wait_ticks "$E2E_STILL_TICKS"
   grab_grid
   [ "$shown_grid" = "$before" ]
 }
@@ -52,7 +53,7 @@ grid_changed() { # the cells before
 }
 board_failed() { e2e_png board; e2e_fail "$1 (board.png)"; }
 wait_board_still() {
-  shown_grid=""
+  grab_grid
   e2e_until 20 grid_kept || board_failed "the board never came to rest"
 }
 
@@ -90,6 +91,8 @@ while click_a_pair; do
 done
 [ "$moves" -ge 1 ] || e2e_fail "no move was made"
 wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} 20
+# Only the name box's caret changes: it swaps on the first tick after 300 ms.
+e2e_expect_frames_at_blink_rate 100 300 "with the game-over dialog's caret blinking"
 
 # --- The name typed there lands in the high scores. ---
 e2e_key End

@@ -12,7 +12,8 @@
 #   e2e_expect_pixel start 10 10 FF0000 # client (10, 10) of the window
 #   e2e_pixels start 10,10 20,20        # many colours from one reading
 #   e2e_wait_region_still board 10 10 580 580   # the board stopped moving
-#   e2e_expect_cpu_below 5              # the program rests (% of one core)
+#   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks
+#   e2e_expect_cpu_below 25             # the program does not spin (% of one core)
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
 #   e2e_wait_exit 10                    # sets E2E_EXIT_CODE
@@ -20,7 +21,9 @@
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
 # and has a deadline in wall-clock seconds, so that a busy machine only makes
-# it slower. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
+# it slower. The program reports its ticks and presented frames (under
+# PLK_REPORT_FRAMES); spans that must be long enough for something to happen
+# are counted in its ticks, which a starved program cannot skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
 # (beside the output folder, or named by E2E_PIXELS).
 
 E2E_OUT=""
@@ -34,6 +37,10 @@ E2E_SCREEN_H=0
 E2E_PIXELS_TOOL=""
 E2E_REGION_SUM=""
 E2E_IDLE_FD=""
+E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0  # from the program's last frame report
+E2E_LOG_START=0                   # lines of the log before the program started
+# Seconds the cleanup waits for the program to end after asking it to.
+readonly E2E_CLEANUP_SECONDS=10
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
@@ -41,8 +48,8 @@ E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
 e2e_fail() {
   echo "E2E FAIL: $*" >&2
   if [ -n "$E2E_LOG" ] && [ -s "$E2E_LOG" ]; then
-    echo "--- program output ---" >&2
-    cat "$E2E_LOG" >&2
+    echo "--- program output (frame reports left out) ---" >&2
+    grep -v '^frames: tick=' "$E2E_LOG" >&2
   fi
   exit 1
 }
@@ -92,11 +99,24 @@ e2e_until_shot() { # name seconds command [arguments...]
   return "$status"
 }
 
+# A program that does not end when asked (stuck in a modal box, say) is
+# killed after E2E_CLEANUP_SECONDS, and the test fails saying so.
+e2e_stop_program() {
+  kill "$E2E_PROGRAM_PID" 2> /dev/null
+  if e2e_until "$E2E_CLEANUP_SECONDS" e2e_program_ended; then
+    wait "$E2E_PROGRAM_PID" 2> /dev/null
+    return 0
+  fi
+  kill -KILL "$E2E_PROGRAM_PID" 2> /dev/null
+  wait "$E2E_PROGRAM_PID" 2> /dev/null
+  echo "E2E FAIL: the program did not end within ${E2E_CLEANUP_SECONDS}s of SIGTERM; killed" >&2
+  return 1
+}
+
 e2e_cleanup() {
   local code=$?
   if [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; then
-    kill "$E2E_PROGRAM_PID" 2> /dev/null
-    wait "$E2E_PROGRAM_PID" 2> /dev/null
+    e2e_stop_program || [ "$code" != 0 ] || code=1
   fi
   if [ -n "$E2E_WM_PID" ]; then
     kill "$E2E_WM_PID" 2> /dev/null
@@ -142,8 +162,12 @@ e2e_start_window_manager() {
 e2e_start_program() { # work_dir command [arguments...]
   local dir=$1
   shift
+  local lines
+  mapfile -t lines < "$E2E_LOG"
+  E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$@") >> "$E2E_LOG" 2>&1 &
+  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+    >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
 
@@ -324,18 +348,77 @@ e2e_region_keeps() { # name x y width height sum milliseconds
   return "$status"
 }
 
+# The program's last frame report: sets E2E_TICK, E2E_MS and E2E_FRAMES;
+# false before its first one (a program started earlier does not count).
+e2e_read_report() {
+  local lines i
+  mapfile -t lines < "$E2E_LOG"
+  for ((i = ${#lines[@]} - 1; i >= E2E_LOG_START; i--)); do
+    if [[ ${lines[i]} =~ ^frames:\ tick=([0-9]+)\ ms=([0-9]+)\ presented=([0-9]+)$ ]]; then
+      E2E_TICK=${BASH_REMATCH[1]} E2E_MS=${BASH_REMATCH[2]} E2E_FRAMES=${BASH_REMATCH[3]}
+      return 0
+    fi
+  done
+  return 1
+}
+
+e2e_report_after() { # tick
+  e2e_read_report && [ "$E2E_TICK" -ge "$1" ] && return 0
+  e2e_program_alive "it ticked"
+  return 1
+}
+
+# Waits until the program has ticked at least `ticks` times more than its last
+# report says now; the report it waited for is read (e2e_read_report).
+e2e_wait_ticks() { # ticks [timeout seconds]
+  e2e_until "${2:-60}" e2e_read_report || e2e_fail "the program never reported its frames"
+  local until=$((E2E_TICK + $1))
+  e2e_until "${2:-60}" e2e_report_after "$until" \
+    || e2e_fail "the program did not tick $1 times in ${2:-60}s"
+}
+
+# Counts the frames the program presents over `ticks` of its ticks; sets
+# E2E_SPAN_FRAMES and E2E_SPAN_MS (its own clock) and logs them.
+e2e_count_frames() { # ticks what
+  e2e_wait_ticks 0
+  local frames=$E2E_FRAMES tick=$E2E_TICK ms=$E2E_MS
+  e2e_wait_ticks "$1"
+  E2E_SPAN_FRAMES=$((E2E_FRAMES - frames)) E2E_SPAN_MS=$((E2E_MS - ms))
+  echo "frames $2: $E2E_SPAN_FRAMES over $((E2E_TICK - tick)) ticks ($E2E_SPAN_MS ms)"
+}
+
+# Nothing presented over `ticks` of the program's ticks: it rests.
+e2e_expect_no_frames() { # ticks what
+  e2e_count_frames "$1" "$2"
+  [ "$E2E_SPAN_FRAMES" = 0 ] || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $2"
+}
+
+# No more frames over `ticks` ticks than one every `period` milliseconds of
+# the program's clock, plus one: what blinks, and nothing else.
+e2e_expect_frames_at_blink_rate() { # ticks period-ms what
+  e2e_count_frames "$1" "$3"
+  local most=$((E2E_SPAN_MS / $2 + 1))
+  [ "$E2E_SPAN_FRAMES" -le "$most" ] \
+    || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $3 (at most $most)"
+}
+
+# A region has come to rest when two screenshots show it the same with the
+# program ticking in between: the second waits for this many ticks past the
+# last report, which comes every 5 ticks, so at least 5 lie between the shots.
+readonly E2E_STILL_TICKS=10
+
 e2e_shot_region_kept() { # name x y width height
   local before=$E2E_REGION_SUM
-  e2e_sleep 0.1
+  e2e_wait_ticks "$E2E_STILL_TICKS"
   e2e_shot_region_differs "$@" "$before" && return 1
   return 0
 }
 
 # Takes screenshot `name` again and again until the client region is the same
-# in two shots in a row: what moved there has come to rest. Sets
-# E2E_REGION_SUM to the region's checksum.
+# in two shots in a row with the program ticking in between: what moved there
+# has come to rest. Sets E2E_REGION_SUM to the region's checksum.
 e2e_wait_region_still() { # name x y width height [timeout seconds]
-  E2E_REGION_SUM=""
+  E2E_REGION_SUM=$(e2e_grab_read "$1" sum "$2" "$3" "$4" "$5")
   e2e_until_shot "$1" "${6:-20}" e2e_shot_region_kept "$1" "$2" "$3" "$4" "$5" \
     || e2e_fail "$1.png: client region $2 $3 $4 $5 never held still in ${6:-20}s"
 }
@@ -381,9 +464,10 @@ e2e_cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
-# Measures the program's CPU use over `seconds` of wall-clock time and fails
-# when it is above `percent` of one core: a program at rest waits, it does
-# not poll.
+# Measures the program's CPU use over `seconds` of wall-clock time, logs it,
+# and fails when it is above `percent` of one core. What a busy machine makes
+# each cycle cost varies, so callers ask only for "no spin" (25 %); what the
+# program does is checked by counting its frames.
 e2e_expect_cpu_below() { # percent [seconds] [what the program is doing]
   local seconds=${2:-3} ticks_per_second start_ticks start_us used_ticks wall_us percent
   ticks_per_second=$(getconf CLK_TCK)

@@ -1,8 +1,10 @@
-// The dirty-rectangle redraw against the whole-screen redraw: the same scene
-// is played on a DrawDirty and a DrawFull screen, and after every tick both
-// back buffers must be equal pixel for pixel. The window's picture of the
-// dirty screen must equal its back buffer too, so every repainted pixel was
-// also copied out.
+// The dirty-rectangle redraw and a dialog's redraw against the whole-screen
+// redraw: the same scene is played on a DrawDirty screen, on a DrawFull screen
+// ticked as a dialog is (it redraws only when something changed) and on a
+// DrawFull screen redrawn whole after every tick, the reference. After every
+// tick all three back buffers must be equal pixel for pixel. The window's
+// picture of the first two must equal their back buffers too, so every
+// repainted pixel was also copied out; the dialog copies itself out whole.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 
 #include "engine/clip.h"
 #include "engine/clip_text.h"
+#include "engine/controls.h"
 #include "engine/screen.h"
 #include "engine/window.h"
 #include "tests/engine/screen_fixtures.h"
@@ -24,7 +27,8 @@ namespace {
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 150;
-constexpr int kFullScreenTop = 300;  // where the full screen lies in the window
+constexpr int kFullScreenTop = 300;  // where the reference lies in the window
+constexpr int kDialogLeft = 400;     // where the dialog lies in the window
 // Ticks of uneven length: one, two and five frame intervals.
 const int kElapsed[] = {30, 45, 61, 30, 200, 33, 90};
 
@@ -99,20 +103,22 @@ std::unique_ptr<OClip> SequencesClip(const std::vector<std::vector<FrameShape>>&
 class ScreenOracleTest : public ::testing::Test {
  protected:
   ScreenOracleTest() {
-    window.SetTickInterval(30);
+    for (OWindow* each : {&window, &dialogWindow, &fullWindow}) each->SetTickInterval(30);
     dirty.screen = std::make_unique<OEngine>(&window, 0, 0, kWidth, kHeight);
     dirty.screen->drawMode = DrawDirty;
-    full.screen = std::make_unique<OEngine>(&window, 0, kFullScreenTop, kWidth, kHeight);
+    dialog.screen = std::make_unique<OEngine>(&dialogWindow, kDialogLeft, 0, kWidth, kHeight);
+    full.screen = std::make_unique<OEngine>(&fullWindow, 0, kFullScreenTop, kWidth, kHeight);
   }
 
-  // Runs the same change on both screens.
-  void Both(const std::function<void(World&)>& change) {
+  // Runs the same change on every screen.
+  void Each(const std::function<void(World&)>& change) {
     change(dirty);
+    change(dialog);
     change(full);
   }
 
   void Start(int background = 0x000000) {
-    Both([background](World& world) {
+    Each([background](World& world) {
       world.screen->backgroundColor = background;
       world.screen->Show(&world.slot);
     });
@@ -122,45 +128,80 @@ class ScreenOracleTest : public ::testing::Test {
   // `step` runs before tick t on both screens.
   void Play(int ticks, const std::function<void(World&, int)>& step) {
     for (int t = 0; t < ticks && !HasFailure(); ++t) {
-      Both([&](World& world) { step(world, t); });
+      Each([&](World& world) { step(world, t); });
       const int elapsed = kElapsed[t % std::size(kElapsed)];
       dirty.screen->Tick(elapsed);
+      dialog.screen->Tick(elapsed);
+      // The reference skips only the redraw a covered screen skips.
+      const bool skips = full.screen->skipNextRedraw;
       full.screen->Tick(elapsed);
+      if (!skips) full.screen->RedrawAll();
       ExpectSame("tick " + std::to_string(t));
     }
   }
 
   void ExpectSame(const std::string& when) {
+    ExpectDialogBlitsWhole(when);
+    dialogBlits.push_back(DialogBlits().size());
     platform.blits.clear();  // only the window's picture is compared
-    const OBitmap& a = *dirty.screen->backBuffer;
+    ExpectEqualToReference(*dirty.screen, "dirty redraw", when);
+    ExpectEqualToReference(*dialog.screen, "dialog", when);
+  }
+
+  void ExpectEqualToReference(const OEngine& screen, const char* name, const std::string& when) {
+    const OBitmap& a = *screen.backBuffer;
     const OBitmap& b = *full.screen->backBuffer;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const int got = PixelAt(a, x, y);
         const int want = PixelAt(b, x, y);
         if (got != want) {
-          ADD_FAILURE() << when << ": dirty redraw left 0x" << std::hex << got << " at (" << std::dec
-                        << x << ", " << y << "), a full redraw gives 0x" << std::hex << want;
+          ADD_FAILURE() << when << ": " << name << " left 0x" << std::hex << got << " at ("
+                        << std::dec << x << ", " << y << "), a full redraw gives 0x" << std::hex
+                        << want;
           return;
         }
-        const int shown = platform.ScreenPixel(x, y);
+        const int shown = platform.ScreenPixel(screen.originX + x, screen.originY + y);
         if (shown != got) {
-          ADD_FAILURE() << when << ": the window shows 0x" << std::hex << shown << " at (" << std::dec
-                        << x << ", " << y << "), the back buffer holds 0x" << std::hex << got;
+          ADD_FAILURE() << when << ": the window shows 0x" << std::hex << shown << " at ("
+                        << std::dec << x << ", " << y << ") of the " << name
+                        << ", its back buffer holds 0x" << std::hex << got;
           return;
         }
       }
     }
   }
 
+  // The dialog's blits since the last comparison.
+  std::vector<FakePlatform::BlitRecord> DialogBlits() const {
+    std::vector<FakePlatform::BlitRecord> found;
+    for (const auto& blit : platform.blits) {
+      if (blit.x >= kDialogLeft) found.push_back(blit);
+    }
+    return found;
+  }
+
+  void ExpectDialogBlitsWhole(const std::string& when) {
+    for (const auto& blit : DialogBlits()) {
+      EXPECT_EQ(blit.width * 1000 + blit.height, kWidth * 1000 + kHeight)
+          << when << ": the dialog copied out " << blit.width << " x " << blit.height;
+    }
+  }
+
   FakePlatform platform;
+  // A window object each, on one platform: a dialog redraws when another
+  // screen blits to its window, as a real window has one screen ticking.
   OWindow window;
+  OWindow dialogWindow;
+  OWindow fullWindow;
   World dirty;
+  World dialog;
   World full;
+  std::vector<std::size_t> dialogBlits;  // how often the dialog copied itself out, per comparison
 };
 
 TEST_F(ScreenOracleTest, MovingClipsAcrossEveryEdgeAtFractionalSpeeds) {
-  Both([](World& w) {
+  Each([](World& w) {
     w.Add(FramesClip({{30, 20, 0x203040}}, 40, 40, 5));
     w.Add(FramesClip({{12, 12, 0xFF0000}}, 0.5, 10, 1))->vx = -0.7;    // off the left edge
     w.Add(FramesClip({{12, 12, 0x00FF00, -3, 2}}, 50, 3.5, 1))->vy = -0.45;  // off the top
@@ -179,7 +220,7 @@ TEST_F(ScreenOracleTest, MovingClipsAcrossEveryEdgeAtFractionalSpeeds) {
 TEST_F(ScreenOracleTest, OffsetRoundingNearZero) {
   // Truncation toward zero places a clip at x = -0.5 with offset 3 at
   // column 2, and one at x = 0.5 at column 3: tracking must use the same rule.
-  Both([](World& w) {
+  Each([](World& w) {
     OClip* left = w.Add(FramesClip({{6, 6, 0xFF00FF, 3, 3}}, -0.5, -0.5));
     left->vx = 0.25;
     left->vy = 0.25;
@@ -192,7 +233,7 @@ TEST_F(ScreenOracleTest, OffsetRoundingNearZero) {
 }
 
 TEST_F(ScreenOracleTest, AnimatedClipsWithFramesOfDifferentSizesAndOffsets) {
-  Both([](World& w) {
+  Each([](World& w) {
     w.Add(FramesClip({{40, 40, 0x808080}}, 60, 50, 10));
     OClip* pulse = w.Add(FramesClip(
         {{20, 20, 0xFF0000}, {8, 30, 0x00FF00, 6, -5}, {34, 6, 0x0000FF, -7, 7}}, 70, 60, 0));
@@ -211,7 +252,7 @@ TEST_F(ScreenOracleTest, AnimatedClipsWithFramesOfDifferentSizesAndOffsets) {
 }
 
 TEST_F(ScreenOracleTest, FadingClipsWhileTheyMoveAndChangeFrame) {
-  Both([](World& w) {
+  Each([](World& w) {
     w.Add(FramesClip({{120, 80, 0x3366CC}}, 30, 30, 10));
     w.Add(SequencesClip({{{20, 20, 0xFF8800}, {26, 12, 0x88FF00, -3, 4}}, {{16, 30, 0xFFFFFF}}},
                         40, 40, 0))
@@ -234,7 +275,7 @@ TEST_F(ScreenOracleTest, FadingClipsWhileTheyMoveAndChangeFrame) {
 }
 
 TEST_F(ScreenOracleTest, ClipsAppearingAndDisappearing) {
-  Both([](World& w) {
+  Each([](World& w) {
     w.Add(FramesClip({{50, 50, 0x445566}}, 10, 10, 5));
     w.Add(FramesClip({{20, 20, 0xFF0000}}, 30, 30, 0))->vx = 0.8;
     OClip* mortal = w.Add(FramesClip({{15, 15, 0x00FF00}}, 100, 20, 0));
@@ -267,7 +308,7 @@ TEST_F(ScreenOracleTest, RecopiedClipWithANarrowerFrame) {
   wide.AddFrame(MakePicture({60, 30, 0xFF0000}));
   OClip narrow;
   narrow.AddFrame(MakePicture({10, 30, 0x00FF00, 4, 0}));
-  Both([&](World& w) {
+  Each([&](World& w) {
     w.Add(std::make_unique<OClip>(&wide));
     w.clips[0]->x = 20;
     w.clips[0]->y = 20;
@@ -284,7 +325,7 @@ TEST_F(ScreenOracleTest, RecopiedClipWithANarrowerFrame) {
 }
 
 TEST_F(ScreenOracleTest, StackingOrderChanges) {
-  Both([](World& w) {
+  Each([](World& w) {
     // P, A, Q, B: A and B overlap; P and Q lie elsewhere.
     w.Add(FramesClip({{10, 10, 0x111111}}, 150, 10, 4));   // P
     w.Add(FramesClip({{30, 30, 0xFF0000}}, 40, 40, 3));    // A
@@ -310,7 +351,7 @@ TEST_F(ScreenOracleTest, StackingOrderChanges) {
 }
 
 TEST_F(ScreenOracleTest, BackgroundColourChange) {
-  Both([](World& w) { w.Add(FramesClip({{20, 20, 0xFFFFFF}}, 10, 10)); });
+  Each([](World& w) { w.Add(FramesClip({{20, 20, 0xFFFFFF}}, 10, 10)); });
   Start(0x000000);
   Play(4, [](World& w, int t) {
     if (t == 2) w.screen->backgroundColor = 0x224466;
@@ -318,25 +359,28 @@ TEST_F(ScreenOracleTest, BackgroundColourChange) {
 }
 
 TEST_F(ScreenOracleTest, ClipsThatChangeWhileTheScreenIsCovered) {
-  Both([](World& w) {
+  Each([](World& w) {
     w.Add(FramesClip({{20, 20, 0xFF0000}}, 10, 10))->vx = 1;
     w.Add(FramesClip({{20, 20, 0x00FF00}}, 60, 10));
   });
   Start();
   Play(3, [](World&, int) {});
   // A dialog over the dirty screen; meanwhile its clips change.
-  OEngine dialog(&window, 300, 0, 50, 50);
-  dialog.Show(&dirty.slot);
-  Both([](World& w) {
+  OEngine cover(&window, 300, 0, 50, 50);
+  cover.Show(&dirty.slot);
+  Each([](World& w) {
     w.clips[0]->x = 100;
     w.clips[1]->visible = false;
   });
-  dialog.Close(kResultOk);
+  cover.Close(kResultOk);
+  // Close redraws the screen below whole; the others are made to match.
+  dialog.screen->RedrawAll();
   full.screen->RedrawAll();
   ExpectSame("after the dialog closed");
   // The dirty screen skips its first redraw; what changes meanwhile must
   // still be repainted at the next one.
   EXPECT_TRUE(dirty.screen->skipNextRedraw);
+  dialog.screen->skipNextRedraw = true;
   full.screen->skipNextRedraw = true;
   Play(5, [](World& w, int) { w.clips[0]->x -= 3; });
 }
@@ -345,7 +389,7 @@ TEST_F(ScreenOracleTest, PicturesDrawnAgainInPlace) {
   FakeTextRenderer renderer(6, 10);
   ScopedTextRenderer scoped(&renderer);
   const FontRecord font{0xFFE908, 0xA4A4FC, 0, 9, "Arial"};
-  Both([&](World& w) {
+  Each([&](World& w) {
     w.Add(FramesClip({{120, 80, 0x3366CC}}, 10, 10, 10));
     w.Add(FramesClip({{30, 20, 0xFF0000}}, 140, 100, 0));
     auto caption = std::make_unique<AClipText>(&font, 20, 30, 100, 20, "");
@@ -370,6 +414,161 @@ TEST_F(ScreenOracleTest, PicturesDrawnAgainInPlace) {
       picture.Fill();
     }
   });
+}
+
+// ---- a dialog redraws only what changed ----
+
+FontRecord DialogFont() { return {0x000000, 0xA4A4FC, 0, 9, "Arial"}; }
+
+class DialogOracleTest : public ScreenOracleTest {
+ protected:
+  DialogOracleTest() : renderer(6, 10), scoped(&renderer) {}
+
+  // A dialog's kinds of clips: its picture, a clip with two looks, a button,
+  // a caption and a small picture of its own; none of them moves by itself.
+  void BuildDialog() {
+    const FontRecord font = DialogFont();
+    Each([&](World& w) {
+      w.Add(FramesClip({{180, 130, 0x3366CC}}, 10, 10, 10));
+      w.Add(SequencesClip({{{20, 20, 0xFF8800}}, {{26, 12, 0x88FF00, -3, 4}}}, 40, 40, 0));
+      auto button = std::make_unique<OClipButton>();
+      AddLooks(*button, 3, 30, 14);
+      button->x = 120;
+      button->y = 110;
+      OClip* added = w.Add(std::move(button));
+      w.screen->controlList.push_back(static_cast<OClipControl*>(added));
+      auto caption = std::make_unique<AClipText>(&font, 20, 80, 100, 20, "");
+      caption->Clear();
+      caption->SetText("Skill level ", kAlignLeft, 0);
+      w.Add(std::move(caption));
+      w.Add(FramesClip({{12, 12, 0xEEEEEE}}, 150, 30, 0));
+      w.screen->SortByDepth();
+    });
+  }
+
+  FakeTextRenderer renderer;
+  ScopedTextRenderer scoped;
+};
+
+TEST_F(DialogOracleTest, EachChangeRedrawsTheDialogWholeOnceAndThenItRests) {
+  struct Change {
+    const char* name;
+    std::function<void(World&)> make;
+  };
+  const std::vector<Change> changes = {
+      {"a clip moved by a pixel", [](World& w) { w.clips[4]->x += 1; }},
+      {"a clip's frame changed", [](World& w) { w.clips[1]->SetFrame(0, 1); }},
+      {"a clip hidden", [](World& w) { w.clips[4]->visible = false; }},
+      {"a picture's pixels drawn anew",
+       [](World& w) {
+         OBitmap& picture = *w.clips[4]->frames[0];
+         picture.fillColor = 0x00FF00;
+         picture.Fill();
+       }},
+      {"a control's look",
+       [](World& w) { static_cast<OClipButton*>(w.clips[2])->OnMouseMove(130, 115, false); }},
+      {"a text",
+       [](World& w) {
+         auto& caption = static_cast<AClipText&>(*w.clips[3]);
+         caption.Clear();
+         caption.SetText("Skill level 2 ", kAlignLeft, 0);
+       }},
+      {"the background colour", [](World& w) { w.screen->backgroundColor = 0x224466; }},
+      {"a clip removed", [](World& w) { w.Remove(4); }},
+      {"a clip added", [](World& w) { w.Add(FramesClip({{8, 8, 0xFF00FF}}, 60, 100, -1)); }},
+      {"the stacking order",
+       [](World& w) {
+         w.clips[1]->z = 20;
+         w.screen->SortByDepth();
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    Each([](World& w) {
+      w.screen->DeleteAll();
+      w.clips.clear();
+    });
+    BuildDialog();
+    Start();
+    Play(3, [](World&, int) {});
+    dialogBlits.clear();
+    Play(4, [&](World& w, int t) {
+      if (t == 1) change.make(w);
+    });
+    EXPECT_EQ(dialogBlits, (std::vector<std::size_t>{0, 1, 0, 0}));
+  }
+}
+
+TEST_F(DialogOracleTest, ADialogCoveredByAnotherScreensBlitIsDrawnAgainAtTheNextTick) {
+  BuildDialog();
+  Start();
+  // The screen below redrawn whole while the dialog is up (a game's own
+  // redraw) covers the dialog's place in the window.
+  OEngine below(&dialogWindow, kDialogLeft, 0, kWidth, kHeight);
+  below.backgroundColor = 0x00FF00;
+  below.Show(nullptr);
+  dialogBlits.clear();
+  Play(3, [&](World& w, int t) {
+    if (t == 1 && &w == &dialog) below.RedrawAll();
+  });
+  // At tick 1 the blit of the screen below, then the dialog's own.
+  EXPECT_EQ(dialogBlits, (std::vector<std::size_t>{0, 2, 0}));
+}
+
+// The caret's timer is shared by every edit field, so this dialog is alone.
+TEST_F(DialogOracleTest, AFocusedEditFieldRedrawsTheDialogAtTheCaretsRateOnly) {
+  OEngine& screen = *dialog.screen;
+  dialog.Add(FramesClip({{180, 130, 0x3366CC}}, 10, 10, 10));
+  auto* edit = new OClipEdit();
+  AddLooks(*edit, 3, 100, 20);
+  edit->x = 20;
+  edit->y = 50;
+  edit->font = DialogFont();
+  edit->textBox = {4, 2, 96, 18};
+  edit->text = "Player";
+  edit->RenderText();
+  edit->SetFocus(true);
+  ASSERT_TRUE(screen.AddControl(edit));
+  screen.SortByDepth();
+  OClipEdit::caretTimer = 0;
+  screen.Show(&dialog.slot);
+  int swaps = 0;
+  int redraws = 0;
+  for (int t = 0; t < 100 && !HasFailure(); ++t) {
+    const int caretColor = edit->caretLayer->fillColor;
+    platform.blits.clear();
+    screen.Tick(30);
+    const bool swapped = edit->caretLayer->fillColor != caretColor;
+    swaps += swapped ? 1 : 0;
+    redraws += platform.blits.empty() ? 0 : 1;
+    EXPECT_EQ(platform.blits.size(), swapped ? 1u : 0u) << "tick " << t;
+    // Whatever the tick drew or left, a whole redraw now changes nothing.
+    OBitmap before(kWidth, kHeight);
+    before.Draw(screen.backBuffer.get(), 0, 0);
+    screen.RedrawAll();
+    for (int y = 0; y < kHeight; y += 3) {
+      for (int x = 0; x < kWidth; x += 3) {
+        ASSERT_EQ(PixelAt(*screen.backBuffer, x, y), PixelAt(before, x, y))
+            << "tick " << t << " left a stale pixel at (" << x << ", " << y << ")";
+      }
+    }
+  }
+  // 3 s of 30 ms ticks: the caret swaps on the first tick after 300 ms.
+  EXPECT_EQ(swaps, 9);
+  EXPECT_EQ(redraws, swaps);
+}
+
+TEST_F(DialogOracleTest, ADialogAtRestPresentsNoFrame) {
+  BuildDialog();
+  dialog.screen->Show(&dialog.slot);
+  window.Present();
+  const int shown = platform.framesShown;
+  for (int t = 0; t < 50; ++t) {
+    dialog.screen->Tick(kElapsed[t % std::size(kElapsed)]);
+    window.Present();
+  }
+  EXPECT_EQ(platform.framesShown, shown);
+  EXPECT_GT(shown, 0);
 }
 
 // Random scenes: many clips, every kind of change, many seeds.
@@ -486,10 +685,10 @@ class RandomScene {
 TEST_F(ScreenOracleTest, RandomScenes) {
   for (unsigned seed = 1; seed <= 12 && !HasFailure(); ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    dirty.screen->DeleteAll();
-    full.screen->DeleteAll();
-    dirty.clips.clear();
-    full.clips.clear();
+    Each([](World& w) {
+      w.screen->DeleteAll();
+      w.clips.clear();
+    });
     RandomScene scene(seed);
     for (int i = 0; i < 25; ++i) {
       const auto frames = scene.Frames();
@@ -498,17 +697,17 @@ TEST_F(ScreenOracleTest, RandomScenes) {
       const double z = scene.Real(-10, 10);
       const double vx = scene.Real(-2, 2);
       const double vy = scene.Real(-2, 2);
-      Both([&](World& w) {
+      Each([&](World& w) {
         OClip* clip = w.Add(FramesClip(frames, x, y, z));
         clip->vx = vx;
         clip->vy = vy;
       });
     }
-    Both([](World& w) { w.screen->SortByDepth(); });
+    Each([](World& w) { w.screen->SortByDepth(); });
     Start();
     Play(80, [](World&, int) {});
     for (int t = 0; t < 80 && !HasFailure(); ++t) {
-      for (int n = scene.Int(0, 4); n > 0; --n) Both(scene.Change(dirty.clips.size()));
+      for (int n = scene.Int(0, 4); n > 0; --n) Each(scene.Change(dirty.clips.size()));
       Play(1, [](World&, int) {});
     }
   }

@@ -400,6 +400,8 @@ TEST_F(ScreenTest, ScreenBelowSkipsOneRedrawAfterAClose) {
   dialog->Show(&current);
   dialog->Close(kResultOk);
   platform.blits.clear();
+  // A change the skipped tick leaves for the next one.
+  below->backgroundColor = 0x123456;
   below->Tick(kInterval);
   EXPECT_TRUE(platform.blits.empty());
   below->Tick(kInterval);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -357,6 +358,47 @@ TEST_F(WindowTest, EveryHandledEventAndTickIsPresented) {
   const int before = platform.presentCalls;
   window.Run();
   EXPECT_EQ(platform.presentCalls - before, 3);  // one event, two ticks
+}
+
+// Blits a pixel on the ticks it is told, so those ticks present a frame.
+class DrawingWindow : public OWindow {
+ public:
+  std::vector<int> drawOnTicks;
+  int closeAfterTicks = 0;
+
+  bool OnCreate() override { return true; }
+  void OnTick(int) override {
+    ++ticks;
+    if (std::find(drawOnTicks.begin(), drawOnTicks.end(), ticks) != drawOnTicks.end()) {
+      const unsigned char pixel[4] = {};
+      GetPlatform().Blit(PixelView{pixel, 4, 1, 1}, 0, 0);
+    }
+    if (ticks == closeAfterTicks) Close();
+  }
+
+ private:
+  int ticks = 0;
+};
+
+TEST_F(WindowTest, TheFrameReportCountsTicksAndFramesShownOnlyWhenAsked) {
+  for (const bool asked : {true, false}) {
+    SCOPED_TRACE(asked ? "asked" : "not asked");
+    FakePlatform fresh;
+    fresh.waitMovesClock = true;
+    DrawingWindow drawing;
+    ASSERT_TRUE(drawing.Create("t", "c", 800, 600, kShowNormal));
+    drawing.SetTickInterval(30);
+    drawing.reportFrames = asked;
+    drawing.drawOnTicks = {3, 4, 12};
+    drawing.closeAfterTicks = 25;
+    ::testing::internal::CaptureStderr();
+    drawing.Run();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::string expected = asked ? "frames: tick=10 ms=300 presented=2\n"
+                                         "frames: tick=20 ms=600 presented=3\n"
+                                       : "";
+    EXPECT_EQ(said, expected);
+  }
 }
 
 // --- The message table ---

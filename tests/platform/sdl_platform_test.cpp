@@ -102,6 +102,20 @@ TEST_F(SdlPlatformTest, BlitsStayInTheWindowUntilOverdrawn) {
   EXPECT_EQ(Shown(304, 304), 0x0000FF);
 }
 
+TEST_F(SdlPlatformTest, OnlyAPresentWithSomethingNewCountsAsAFrame) {
+  platform.Present();  // the window was just shown
+  const std::uint64_t shown = platform.FramesPresented();
+  EXPECT_GT(shown, 0u);
+  platform.Present();
+  EXPECT_EQ(platform.FramesPresented(), shown);
+  SolidPicture red(10, 10, 0xFF0000);
+  platform.Blit(red.View(), 100, 200);
+  platform.Present();
+  EXPECT_EQ(platform.FramesPresented(), shown + 1);
+  platform.Present();
+  EXPECT_EQ(platform.FramesPresented(), shown + 1);
+}
+
 TEST_F(SdlPlatformTest, BlitsAreClippedToTheWindow) {
   SolidPicture green(20, 20, 0x00FF00);
   platform.Blit(green.View(), -10, -15);

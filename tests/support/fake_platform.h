@@ -149,6 +149,7 @@ class FakePlatform : public Platform {
   int GetModifiers() override { return modifiers; }
   void Blit(const PixelView& source, int x, int y) override;
   void Present() override;
+  std::uint64_t FramesPresented() const override { return static_cast<std::uint64_t>(framesShown); }
   void GetCursorPos(int* x, int* y) override;
   void GetDesktopSize(int* width, int* height) override;
   bool GetClipboardText(std::string* text) override;

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# What the real program costs while nothing moves, under Xvfb: CPU time over
+# wall time at rest on the game screen, paused, and with each dialog open.
+# Goal on a quiet machine: at most 0.02 (2 % of one core) each.
+#   bench_idle.sh <plinkora program> [output folder] [seconds per figure]
+# The pixel reader e2e_pixels is taken from the build beside the program
+# unless E2E_PIXELS names it.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+program=$(realpath "$1")
+out=${2:-$(mktemp -d)/bench_idle}
+seconds=${3:-5}
+export E2E_PIXELS=${E2E_PIXELS:-$(dirname "$program")/../tests/e2e/e2e_pixels}
+source "$here/../tests/e2e/harness.sh"
+e2e_init "$out"
+export XDG_DATA_HOME="$E2E_OUT/home"
+rm -rf "$XDG_DATA_HOME"
+source "$here/../tests/e2e/player.sh"
+
+# Prints the figure: the program's user + system time over `seconds` of wall time.
+measure() { # name
+  local ticks_per_second start_ticks start_us used_ticks wall_us
+  ticks_per_second=$(getconf CLK_TCK)
+  start_ticks=$(e2e_cpu_ticks)
+  start_us=${EPOCHREALTIME/./}
+  e2e_sleep "$seconds"
+  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
+  wall_us=$((${EPOCHREALTIME/./} - start_us))
+  awk -v used="$used_ticks" -v hz="$ticks_per_second" -v wall="$wall_us" -v name="$1" \
+    'BEGIN { printf "ratio cpu/wall_%s = %.4f\n", name, used / hz / (wall / 1e6) }'
+}
+
+# A dialog opened by a click, measured at rest, closed with Escape.
+measure_dialog() { # name x y
+  click_settled "$2" "$3"
+  measure "$1"
+  key_settled Escape
+}
+
+# A cell of two touching pieces of one colour on the board at rest, as "x y".
+pair_cell() {
+  local points=() colours r c
+  for ((r = 0; r < ROWS; r++)); do
+    for ((c = 0; c < COLUMNS; c++)); do
+      points+=("$((BOARD + c * CELL + CELL / 2)),$((BOARD + r * CELL + CELL / 2))")
+    done
+  done
+  mapfile -t colours < <(e2e_grab_read board at "${points[@]}")
+  for ((r = 0; r < ROWS; r++)); do
+    for ((c = 0; c < COLUMNS - 1; c++)); do
+      if [ "${colours[r * COLUMNS + c]}" = "${colours[r * COLUMNS + c + 1]}" ]; then
+        echo "$((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))"
+        return 0
+      fi
+    done
+  done
+  return 1
+}
+
+e2e_start_display 1024 768
+e2e_start_window_manager
+start_program
+e2e_key space  # ends the intro
+wait_window_size 800 600 20
+settle
+measure rest
+
+click_settled 700 580 3  # pauses; the overlay blinks
+measure paused
+click_away 700 590
+settle
+
+measure_dialog options ${OPTIONS_BUTTON}
+measure_dialog help ${HELP_BUTTON}
+measure_dialog top10 ${TOP10_BUTTON}
+measure_dialog exit ${EXIT_BUTTON}
+
+# Game over with the name box: a scoring click, then F1 gives the game up.
+cell=$(pair_cell) || e2e_fail "no pair of pieces on the board"
+click_settled ${cell}
+key_settled F1
+measure game_over
+key_settled Escape
+settle
+exit_program
