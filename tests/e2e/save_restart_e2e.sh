@@ -43,20 +43,32 @@ click_settled() { # x y name
   e2e_act "$3" 0 0 800 600 e2e_click "$1" "$2"
 }
 
-# A cell of the screenshot's board whose right or lower neighbour has the same
-# colour: a cluster of two or more. Prints "x y" of its middle, in client pixels.
-# The colour is read left of the middle, off the piece's sign; all cells at once.
-find_cluster() { # name
-  local r c points=() colours=()
-  for ((r = 0; r < rows; r++)); do
-    for ((c = 0; c < columns; c++)); do
-      points+=("$((board_x + c * cell + 8)),$((board_y + r * cell + cell / 2))")
-    done
+# The middle of each cell, row by row; the colour is read left of the middle,
+# off the piece's sign.
+cell_points=()
+for ((r = 0; r < rows; r++)); do
+  for ((c = 0; c < columns; c++)); do
+    cell_points+=("$((board_x + c * cell + 8)),$((board_y + r * cell + cell / 2))")
   done
-  mapfile -t colours < <(e2e_pixels "$1" "${points[@]}")
+done
+
+# The dealt board is full: its colours are the pieces' colours, and any other
+# colour on a later board is an empty cell.
+declare -A piece_colours=()
+learn_piece_colours() { # name
+  local colour
+  while read -r colour; do piece_colours[$colour]=1; done < <(e2e_pixels "$1" "${cell_points[@]}")
+}
+
+# A piece of the screenshot's board whose right or lower neighbour has the same
+# colour: a cluster of two or more. Prints "x y" of its middle, in client pixels.
+find_cluster() { # name
+  local r c colours=()
+  mapfile -t colours < <(e2e_pixels "$1" "${cell_points[@]}")
   for ((r = 0; r < rows; r++)); do
     for ((c = 0; c < columns; c++)); do
       local here=${colours[r * columns + c]}
+      [ -n "${piece_colours[$here]:-}" ] || continue
       if { ((c + 1 < columns)) && [ "$here" = "${colours[r * columns + c + 1]}" ]; } ||
          { ((r + 1 < rows)) && [ "$here" = "${colours[(r + 1) * columns + c]}" ]; }; then
         echo "$((board_x + c * cell + cell / 2)) $((board_y + r * cell + cell / 2))"
@@ -96,6 +108,7 @@ click_settled 660 90 options_open  # options
 click_settled 244 464 options      # its Autosave box
 click_settled 205 527 dealt        # OK
 park_mouse dealt
+learn_piece_colours dealt
 
 clear_a_cluster played dealt
 
