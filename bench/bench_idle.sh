@@ -37,24 +37,22 @@ measure_dialog() { # name x y
   key_settled Escape
 }
 
-# A cell of two touching pieces of one colour on the board at rest, as "x y".
+# A cell of two touching pieces of one colour on the board at rest, as "x y":
+# the colours of all cell middles, row by row, and the first left one of a pair.
 pair_cell() {
-  local points=() colours r c
-  for ((r = 0; r < ROWS; r++)); do
-    for ((c = 0; c < COLUMNS; c++)); do
-      points+=("$((BOARD + c * CELL + CELL / 2)),$((BOARD + r * CELL + CELL / 2))")
-    done
+  local points=() i
+  for ((i = 0; i < ROWS * COLUMNS; i++)); do
+    points+=("$((BOARD + i % COLUMNS * CELL + CELL / 2)),$((BOARD + i / COLUMNS * CELL + CELL / 2))")
   done
-  mapfile -t colours < <(e2e_grab_read board at "${points[@]}")
-  for ((r = 0; r < ROWS; r++)); do
-    for ((c = 0; c < COLUMNS - 1; c++)); do
-      if [ "${colours[r * COLUMNS + c]}" = "${colours[r * COLUMNS + c + 1]}" ]; then
-        echo "$((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))"
-        return 0
-      fi
-    done
-  done
-  return 1
+  e2e_grab_read board at "${points[@]}" | awk -v columns="$COLUMNS" -v board="$BOARD" -v cell="$CELL" '
+    NR > 1 && $0 == last && (NR - 1) % columns != 0 {
+      i = NR - 2
+      print board + i % columns * cell + cell / 2, board + int(i / columns) * cell + cell / 2
+      found = 1
+      exit
+    }
+    { last = $0 }
+    END { exit !found }'
 }
 
 e2e_start_display 1024 768
@@ -65,9 +63,10 @@ wait_window_size 800 600 20
 settle
 measure rest
 
-click_settled 700 580 3  # pauses; the overlay blinks
+e2e_key Escape  # pauses; the overlay blinks, so the picture never holds still
+e2e_wait_ticks 30
 measure paused
-click_away 700 590
+e2e_key space
 settle
 
 measure_dialog options ${OPTIONS_BUTTON}

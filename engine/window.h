@@ -28,7 +28,7 @@ inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
 inline constexpr int kErrorTextCapacity = 1024;
 // With reportFrames, the loop reports once every this many ticks.
-inline constexpr int kFrameReportTicks = 10;
+inline constexpr int kFrameReportTicks = 5;
 
 class OWindow {
  public:

@@ -38,6 +38,12 @@ wait_changed() { # name reference-crop x y w h timeout-seconds
   done
 }
 
+# The Chaser's next row builds all the time: only the side panel comes to rest.
+panel_still() {
+  park_away
+  e2e_wait_region_still panel ${PANEL}
+}
+
 e2e_start_display 1024 768
 e2e_start_window_manager
 start_playing
@@ -52,12 +58,12 @@ wait_changed closed "$(crop options ${DIALOG_PART})" ${DIALOG_PART} 10
 for kind in 2 4 1 3 0; do
   lamp="646 $(($(box_y "$kind") + 14))"
   e2e_click 700 $(($(box_y "$kind") + 14))
-  settle 0.1
+  panel_still
   e2e_wait_pixel "dealt$kind" ${lamp} "$LAMP_ON"
   dealt=$(crop "dealt$kind" ${PANEL})
   exit_program
   start_playing
-  settle 0.1
+  panel_still
   e2e_wait_pixel "restarted$kind" ${lamp} "$LAMP_ON"
   differing=$(pixels_differing "$dealt" "$(crop "restarted$kind" ${PANEL})")
   [ "$differing" = "0" ] \

@@ -389,13 +389,13 @@ TEST_F(WindowTest, TheFrameReportCountsTicksAndFramesShownOnlyWhenAsked) {
     ASSERT_TRUE(drawing.Create("t", "c", 800, 600, kShowNormal));
     drawing.SetTickInterval(30);
     drawing.reportFrames = asked;
-    drawing.drawOnTicks = {3, 4, 12};
-    drawing.closeAfterTicks = 25;
+    drawing.drawOnTicks = {3, 4, 7};
+    drawing.closeAfterTicks = 12;
     ::testing::internal::CaptureStderr();
     drawing.Run();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string expected = asked ? "frames: tick=10 ms=300 presented=2\n"
-                                         "frames: tick=20 ms=600 presented=3\n"
+    const std::string expected = asked ? "frames: tick=5 ms=150 presented=2\n"
+                                         "frames: tick=10 ms=300 presented=3\n"
                                        : "";
     EXPECT_EQ(said, expected);
   }
