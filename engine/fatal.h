@@ -1,8 +1,9 @@
 #pragma once
 // A failure the program cannot go on from: a data file that is missing, a
-// resource file that cannot be used, or no desktop to show the window on. The library reports it here, shows its
-// message box at once and goes on with what it has; the main window ends the
-// frame loop, and main ends the process with the error's exit code.
+// resource file that cannot be used, or no desktop to show the window on. The
+// library reports it here, shows its message box at once and goes on with what
+// it has; the main window ends the frame loop, and main ends the process with
+// the error's exit code.
 
 #include <optional>
 #include <string>
