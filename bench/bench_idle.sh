@@ -19,15 +19,8 @@ source "$here/../tests/e2e/player.sh"
 
 # Prints the figure: the program's user + system time over `seconds` of wall time.
 measure() { # name
-  local ticks_per_second start_ticks start_us used_ticks wall_us
-  ticks_per_second=$(getconf CLK_TCK)
-  start_ticks=$(e2e_cpu_ticks)
-  start_us=${EPOCHREALTIME/./}
-  e2e_sleep "$seconds"
-  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
-  wall_us=$((${EPOCHREALTIME/./} - start_us))
-  awk -v used="$used_ticks" -v hz="$ticks_per_second" -v wall="$wall_us" -v name="$1" \
-    'BEGIN { printf "ratio cpu/wall_%s = %.4f\n", name, used / hz / (wall / 1e6) }'
+  e2e_cpu_share "$seconds"
+  printf 'ratio cpu/wall_%s = %d.%04d\n' "$1" $((E2E_CPU_PPM / 1000000)) $((E2E_CPU_PPM % 1000000 / 100))
 }
 
 # A dialog opened by a click, measured at rest, closed with Escape.

@@ -464,22 +464,31 @@ e2e_cpu_ticks() {
   echo $((fields[11] + fields[12]))
 }
 
+# The program's user + system time over `seconds` of wall-clock time: sets
+# E2E_CPU_PPM (millionths of one core) and E2E_CPU_WALL_MS.
+e2e_cpu_share() { # seconds
+  local ticks_per_second start_ticks start_us used_ticks wall_us
+  ticks_per_second=$(getconf CLK_TCK)
+  start_ticks=$(e2e_cpu_ticks)
+  start_us=${EPOCHREALTIME/./}
+  e2e_sleep "$1"
+  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
+  wall_us=$((${EPOCHREALTIME/./} - start_us))
+  E2E_CPU_PPM=$((used_ticks * 1000000000000 / ticks_per_second / wall_us))
+  E2E_CPU_WALL_MS=$((wall_us / 1000))
+}
+
 # Measures the program's CPU use over `seconds` of wall-clock time, logs it,
 # and fails when it is above `percent` of one core. What a busy machine makes
 # each cycle cost varies, so callers ask only for "no spin" (25 %); what the
 # program does is checked by counting its frames.
 e2e_expect_cpu_below() { # percent [seconds] [what the program is doing]
-  local seconds=${2:-3} ticks_per_second start_ticks start_us used_ticks wall_us percent
-  ticks_per_second=$(getconf CLK_TCK)
+  local percent
   e2e_program_alive "its CPU use was measured"
-  start_ticks=$(e2e_cpu_ticks)
-  start_us=${EPOCHREALTIME/./}
-  e2e_sleep "$seconds"
-  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
-  wall_us=$((${EPOCHREALTIME/./} - start_us))
+  e2e_cpu_share "${2:-3}"
   # Tenths of a percent of one core.
-  percent=$((used_ticks * 1000000000 / ticks_per_second / wall_us))
-  echo "CPU ${3:-at rest}: $((percent / 10)).$((percent % 10)) % of one core over $((wall_us / 1000)) ms"
+  percent=$((E2E_CPU_PPM / 1000))
+  echo "CPU ${3:-at rest}: $((percent / 10)).$((percent % 10)) % of one core over $E2E_CPU_WALL_MS ms"
   [ "$percent" -le $(($1 * 10)) ] \
     || e2e_fail "the program used $((percent / 10)).$((percent % 10)) % of a core ${3:-at rest} (at most $1 %)"
 }
