@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,12 +51,23 @@ struct Flush {
 // Set while a test records the program's flushes.
 std::vector<Flush>* g_flushes = nullptr;
 
+// Tried as a start-up's cleaner does, through a descriptor open for writing.
 bool LockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return locked;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 Flush Describe(int fd) {
@@ -68,20 +80,59 @@ Flush Describe(int fd) {
     flush.locked = LockedElsewhere(flush.path);
     return flush;
   }
-  for (const auto& entry : fs::directory_iterator(flush.path, error)) {
-    flush.entries.push_back(entry.path().filename());
-  }
-  std::sort(flush.entries.begin(), flush.entries.end());
+  flush.entries = FolderEntries(flush.path);
   return flush;
 }
 
+// How the test program's flock answers: as a local disk does; as an NFS client
+// does, where an exclusive lock needs a descriptor open for writing; or as
+// where the server runs no lock service.
+enum class FlockRule { kLocal, kNfs, kNoLockService };
+FlockRule g_flockRule = FlockRule::kLocal;
+
+// The reason the rule refuses the lock with, or 0 when the kernel decides.
+int LockRefusal(int fd, int operation) {
+  switch (g_flockRule) {
+    case FlockRule::kLocal: return 0;
+    case FlockRule::kNfs: {
+      const bool readOnly = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+      return (operation & LOCK_EX) != 0 && readOnly ? EBADF : 0;
+    }
+    case FlockRule::kNoLockService: return ENOLCK;
+  }
+  return 0;
+}
+
+// A test hook set for one scope, and back to its old value after it.
+template <typename T>
+class Scoped {
+ public:
+  Scoped(T& hook, T value) : hook_(hook), old_(hook) { hook_ = value; }
+  ~Scoped() { hook_ = old_; }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+
+ private:
+  T& hook_;
+  T old_;
+};
+
 }  // namespace
 
-// The test program's own fsync stands in for the C library's, so the tests see
-// what the save flushed and when; it hands every call on to the kernel.
+// The test program's own fsync and flock stand in for the C library's, so the
+// tests see what the save flushed and when, and can make the file system refuse
+// a lock; by default they hand every call on to the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
   return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (const int refusal = LockRefusal(fd, operation); refusal != 0) {
+    errno = refusal;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
 
 namespace {
@@ -316,11 +367,7 @@ TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
   WriteBytes(path, "second");
   Read(v);
   EXPECT_EQ(ReadBytes(path + ".bad"), "second");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(home / "plinkora")) {
-    names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"plnkgame.dat.bad"});
+  EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{"plnkgame.dat.bad"});
 }
 
 TEST_F(SaveFile, ValuesOutOfRangeTakeTheirMissingDefaults) {
@@ -436,7 +483,7 @@ class LockingChild {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int fd = ::open(name.c_str(), O_RDONLY);
+      const int fd = ::open(name.c_str(), O_WRONLY);
       const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
       for (;;) ::pause();
@@ -470,6 +517,56 @@ TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
   writer.Kill();
   RemoveLeftoverTemporaries(path);
   EXPECT_FALSE(fs::exists(temporary)) << "a killed writer's lock is gone with it";
+}
+
+// Where the file system emulates locks, or has none, a save goes on as it did
+// before it locked; the cleaner removes only what it could lock.
+TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissing) {
+  struct Case {
+    const char* what;
+    FlockRule rule;
+    bool writersLock;
+  };
+  const Case cases[] = {
+      {"a local disk", FlockRule::kLocal, true},
+      {"NFS: an exclusive lock needs a descriptor open for writing", FlockRule::kNfs, true},
+      {"no lock service: every lock refused", FlockRule::kNoLockService, false},
+  };
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path dead = path + ".tmp-Dead01";
+  const fs::path live = path + ".tmp-Live01";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scoped rule(g_flockRule, c.rule);
+    fs::remove(path);  // what loads back is this case's save
+    tree.Clear();
+    WriteOptionKeys(tree, Unusual(), table);
+    std::vector<Flush> flushes;
+    g_flushes = &flushes;
+    errno = 0;
+    EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
+    g_flushes = nullptr;
+    EXPECT_EQ(!flushes.empty() && flushes.front().locked, c.writersLock)
+        << "the temporary is locked while it is flushed";
+    OConfig fresh;
+    SaveOptionValues read;
+    const bool loaded = ReadSaveFile(path, fresh, read, table);
+    EXPECT_TRUE(loaded);
+    if (loaded) ExpectSameOptions(read, Unusual());
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plnkgame.dat"})
+        << "no temporary stays";
+
+    WriteBytes(dead, "a killed writer's half save");
+    WriteBytes(live, "a save being written");
+    LockingChild writer(live);
+    EXPECT_EQ(writer.locked(), c.writersLock);
+    RemoveLeftoverTemporaries(path);
+    EXPECT_EQ(fs::exists(dead), !c.writersLock) << "gone only when it could be locked";
+    EXPECT_TRUE(fs::exists(live)) << "a live writer's temporary stays";
+    writer.Kill();
+    fs::remove(dead);
+    fs::remove(live);
+  }
 }
 
 TEST_F(SaveFile, ASaveFlushesItsTemporaryWhileItHoldsItsLock) {
@@ -529,8 +626,13 @@ TEST_F(SaveFile, SavedGameKindNamesAGameOrNone) {
     int index;
   };
   const Case cases[] = {
-      {"", 0},          {"gamekind=0\n", 0}, {"gamekind=1\n", 0},  {"gamekind=3\n", 2},
-      {"gamekind=5\n", 4}, {"gamekind=6\n", -1}, {"gamekind=-2\n", -1},
+      {"", 0},
+      {"gamekind=0\n", 0},
+      {"gamekind=1\n", 0},
+      {"gamekind=3\n", 2},
+      {"gamekind=5\n", 4},
+      {"gamekind=6\n", -1},
+      {"gamekind=-2\n", -1},
   };
   for (const Case& c : cases) {
     tree.LoadFromString(c.text);
