@@ -418,8 +418,10 @@ bool OpenTemporary(const std::string& path, Temporary& temporary) {
 
 // Writes bytes to a fresh temporary file beside path and renames it over path;
 // the folder is synced so that the rename itself survives a power cut. On a
-// failure errno is the reason of the first step that failed.
-bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+// failure errno is the reason of the first step that failed. Once renamed, the
+// new file is in place: a failed folder sync only sets folderError.
+bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                 int* folderError) {
   Temporary temporary;
   if (!OpenTemporary(path, temporary)) return false;
   bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
@@ -428,7 +430,10 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
   ok = ok && std::rename(temporary.name.c_str(), path.c_str()) == 0;
   if (!ok) UnlinkKeepingErrno(temporary.name);
   CloseKeepingErrno(temporary.lockFd);
-  return ok && SyncFolder(FolderOf(path));
+  if (!ok) return false;
+  const bool synced = SyncFolder(FolderOf(path));
+  if (folderError != nullptr) *folderError = synced ? 0 : errno;
+  return true;
 }
 
 // Removes one temporary when it is a regular file (a link is not followed)
@@ -536,7 +541,7 @@ bool LoadEncryptedFile(const std::string& path, std::string& text, const char* k
 }
 
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
-                       int keyLength) {
+                       int keyLength, int* folderError) {
   if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) {
     errno = EFBIG;
     return false;
@@ -550,14 +555,13 @@ bool SaveEncryptedFile(const std::string& path, const std::string& text, const c
                     bytes.data(), static_cast<int>(bytes.size()), key, keyLength);
   bytes.resize(cipherLength);
   for (int i = 0; i < kCrcBytes; ++i) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
-  return ReplaceFile(path, bytes);
+  return ReplaceFile(path, bytes, folderError);
 }
 
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
+  return CloseAfter(::fsync(fd) == 0, fd);
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {

@@ -84,6 +84,17 @@ Flush Describe(int fd) {
   return flush;
 }
 
+// Which flushes the test program's fsync refuses, as a failing disk does.
+enum class FsyncRefusal { kNone, kFiles, kFolders };
+FsyncRefusal g_fsyncRefusal = FsyncRefusal::kNone;
+
+bool FlushRefused(int fd) {
+  if (g_fsyncRefusal == FsyncRefusal::kNone) return false;
+  struct stat status {};
+  const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  return folder == (g_fsyncRefusal == FsyncRefusal::kFolders);
+}
+
 // How the test program's flock answers: as a local disk does; as an NFS client
 // does, where an exclusive lock needs a descriptor open for writing; or as
 // where the server runs no lock service.
@@ -121,9 +132,13 @@ class Scoped {
 
 // The test program's own fsync and flock stand in for the C library's, so the
 // tests see what the save flushed and when, and can make the file system refuse
-// a lock; by default they hand every call on to the kernel.
+// a flush or a lock; by default they hand every call on to the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
+  if (FlushRefused(fd)) {
+    errno = EIO;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
@@ -983,6 +998,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
     const char* what;
     void (*prepare)(const fs::path& folder);
     bool diskFull;
+    FsyncRefusal refusal;
     const char* reason;
   };
   const Case cases[] = {
@@ -991,14 +1007,17 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
          fs::remove_all(folder);
          WriteBytes(folder, "not a folder");
        },
-       false, "Not a directory"},
+       false, FsyncRefusal::kNone, "Not a directory"},
       {"the file is a folder",
        [](const fs::path& folder) {
          fs::remove(folder / kSaveFileName);
          fs::create_directory(folder / kSaveFileName);
        },
-       false, "Is a directory"},
-      {"no room for the new file", [](const fs::path&) {}, true, "File too large"},
+       false, FsyncRefusal::kNone, "Is a directory"},
+      {"no room for the new file", [](const fs::path&) {}, true, FsyncRefusal::kNone,
+       "File too large"},
+      {"the new file cannot be flushed", [](const fs::path&) {}, false, FsyncRefusal::kFiles,
+       "Input/output error"},
   };
   for (const Case& c : cases) {
     auto screen = StartScreen();
@@ -1011,6 +1030,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
       std::optional<FileSizeLimit> limit;
       if (c.diskFull) limit.emplace(before.size());
       ASSERT_TRUE(!limit || limit->ok()) << c.what;
+      Scoped refusal(g_fsyncRefusal, c.refusal);
       testing::internal::CaptureStderr();
       screen->SaveOptions();
     }
@@ -1019,8 +1039,45 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
         << c.what;
     EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
     EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
+    for (const std::string& name : FolderEntries(folder)) {
+      EXPECT_FALSE(name.starts_with(std::string(kSaveFileName) + ".tmp-"))
+          << c.what << ": " << name;
+    }
     screen.reset();
     fs::remove_all(folder);
+  }
+}
+
+// Once the rename is done the new file is the save, whether or not its folder
+// could be flushed after it; the player is told which.
+TEST_F(SavedGameScreen, ASaveWhoseFolderCannotBeSyncedIsKeptAndSaidToBe) {
+  struct Case {
+    const char* what;
+    FsyncRefusal refusal;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"every flush done", FsyncRefusal::kNone, ""},
+      {"the folder's flush refused", FsyncRefusal::kFolders,
+       "plinkora: saved " + SavePath() + ", but could not sync its folder: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    auto screen = StartScreen();
+    screen->level = 2;
+    {
+      Scoped refusal(g_fsyncRefusal, c.refusal);
+      testing::internal::CaptureStderr();
+      screen->SaveOptions();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+    OConfig tree;
+    SaveOptionValues values;
+    TScoresTable table;
+    EXPECT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << c.what;
+    EXPECT_EQ(values.level, 2) << c.what << ": the new file is in place";
+    EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{kSaveFileName}) << c.what;
+    screen.reset();
+    fs::remove_all(home / "plinkora");
   }
 }
 
