@@ -346,6 +346,17 @@ bool Flock(int fd, int operation) {
   return true;
 }
 
+// What flock answers where the file system has no locks to give: an NFS
+// server without its lock service, a file system that never had them.
+bool LocksUnavailable(int error) {
+  constexpr int kReasons[] = {ENOLCK, EOPNOTSUPP, ENOTSUP, EINVAL, EBADF};
+  return std::ranges::find(kReasons, error) != std::end(kReasons);
+}
+
+// Takes fd's lock. Where there are none to give, a save goes on unlocked, as it
+// did before it locked; a cleaner cannot lock its temporary either and leaves it.
+bool LockUnlessUnavailable(int fd) { return Flock(fd, LOCK_EX) || LocksUnavailable(errno); }
+
 // Cleaning up after a failure keeps errno as that failure's reason.
 void CloseKeepingErrno(int fd) {
   const int error = errno;
@@ -370,7 +381,8 @@ bool CloseAfter(bool ok, int fd) {
 
 // A save's temporary file: written through fd, locked through lockFd, a second
 // open of it, so that the write's close is checked before the rename while the
-// lock lasts until the file has its final name.
+// lock lasts until the file has its final name. The lock's descriptor is open
+// for writing: NFS emulates flock with a write lock, which needs one.
 struct Temporary {
   std::string name;
   int fd = -1;
@@ -384,8 +396,8 @@ bool TryTemporary(const std::string& path, Temporary& temporary) {
   temporary.name = path + kTemporaryMarker + kUniqueLetters;
   temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
   if (temporary.fd < 0) return false;
-  temporary.lockFd = ::open(temporary.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (temporary.lockFd >= 0 && Flock(temporary.lockFd, LOCK_EX)) {
+  temporary.lockFd = ::open(temporary.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (temporary.lockFd >= 0 && LockUnlessUnavailable(temporary.lockFd)) {
     if (NamesFile(AT_FDCWD, temporary.name.c_str(), temporary.fd)) return true;
     errno = ENOENT;
   } else if (errno != ENOENT) {
@@ -406,8 +418,10 @@ bool OpenTemporary(const std::string& path, Temporary& temporary) {
 
 // Writes bytes to a fresh temporary file beside path and renames it over path;
 // the folder is synced so that the rename itself survives a power cut. On a
-// failure errno is the reason of the first step that failed.
-bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+// failure errno is the reason of the first step that failed. Once renamed, the
+// new file is in place: a failed folder sync only sets folderError.
+bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes,
+                 int* folderError) {
   Temporary temporary;
   if (!OpenTemporary(path, temporary)) return false;
   bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
@@ -416,19 +430,24 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
   ok = ok && std::rename(temporary.name.c_str(), path.c_str()) == 0;
   if (!ok) UnlinkKeepingErrno(temporary.name);
   CloseKeepingErrno(temporary.lockFd);
-  return ok && SyncFolder(FolderOf(path));
+  if (!ok) return false;
+  const bool synced = SyncFolder(FolderOf(path));
+  if (folderError != nullptr) *folderError = synced ? 0 : errno;
+  return true;
 }
 
 // Removes one temporary when it is a regular file (a link is not followed)
-// that no live writer holds: its lock must be free at once. Once locked, the
-// name must still be the file opened, which another save may have made anew.
+// that no live writer holds: its lock must be taken at once, and one that
+// cannot be locked for any reason stays. Once locked, the name must still be
+// the file opened, which another save may have made anew. It is opened for
+// writing, as NFS's lock needs, yet neither truncated nor waited on (a fifo).
 void RemoveIfLeftover(int folderFd, const char* name) {
   struct stat named {};
   if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
     return;
   }
   const int fd =
-      ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      ::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
@@ -522,7 +541,7 @@ bool LoadEncryptedFile(const std::string& path, std::string& text, const char* k
 }
 
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
-                       int keyLength) {
+                       int keyLength, int* folderError) {
   if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) {
     errno = EFBIG;
     return false;
@@ -536,14 +555,13 @@ bool SaveEncryptedFile(const std::string& path, const std::string& text, const c
                     bytes.data(), static_cast<int>(bytes.size()), key, keyLength);
   bytes.resize(cipherLength);
   for (int i = 0; i < kCrcBytes; ++i) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
-  return ReplaceFile(path, bytes);
+  return ReplaceFile(path, bytes, folderError);
 }
 
 bool SyncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && synced;
+  return CloseAfter(::fsync(fd) == 0, fd);
 }
 
 void RemoveLeftoverTemporaries(const std::string& path) {

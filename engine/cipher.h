@@ -41,14 +41,19 @@ bool LoadEncryptedFile(const std::string& path, std::string& text, const char* k
 // Enciphers text and replaces the file at path with it, through a temporary file
 // beside it (path + ".tmp-" + six letters or digits) that is renamed over the old
 // one once fully written and flushed; the folder is synced after the rename. The
-// writer holds an flock on the temporary file until the rename. On a failure
-// before the rename the old file is untouched and no temporary file stays; any
-// failure gives false, with errno the reason of the step that failed.
+// writer holds an flock on the temporary file until the rename, where the file
+// system has locks (without, it goes on unlocked). False when the new file could
+// not be put in place, with errno the reason of the step that failed; the old
+// file is then untouched and no temporary file stays. True once it is in place;
+// then *folderError, when given, is 0, or the reason the folder's sync failed
+// (the rename may not yet be on disk).
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
-                       int keyLength);
-// Flushes a folder's entries (a rename in it) to disk; false when it cannot.
+                       int keyLength, int* folderError = nullptr);
+// Flushes a folder's entries (a rename in it) to disk; false when it cannot,
+// with errno the reason.
 bool SyncFolder(const std::string& folder);
 // Removes the temporary files a killed SaveEncryptedFile of path left beside it:
 // only regular files with a temporary's name (never through a symbolic link),
-// and only when their lock can be taken at once, so a live save keeps its own.
+// and only when their lock can be taken at once, so a live save keeps its own;
+// where no lock can be taken, every temporary stays.
 void RemoveLeftoverTemporaries(const std::string& path);

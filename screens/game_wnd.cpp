@@ -431,11 +431,16 @@ void AGameWnd::SaveOptions() {
   if (FatalErrorPending()) return;
   WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
   if (saveFileName.empty()) return;
-  // A failed save leaves the old file as it was; the player is told why.
+  // A failed save leaves the old file as it was; the player is told why. A
+  // folder that cannot be synced after the rename already holds the new file.
+  int folderError = 0;
   if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string()) ||
-      !WriteSaveFile(saveFileName, saveTree)) {
+      !WriteSaveFile(saveFileName, saveTree, &folderError)) {
     std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
                  std::strerror(errno));
+  } else if (folderError != 0) {
+    std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
+                 saveFileName.c_str(), std::strerror(folderError));
   }
 }
 

@@ -99,8 +99,8 @@ void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable
   tree.SetString(kKeyScoresTable, scores);
 }
 
-bool WriteSaveFile(const std::string& path, OConfig& tree) {
-  return SaveEncryptedFile(path, tree.SaveToString(), kSaveFileKey, kCipherKeyLength);
+bool WriteSaveFile(const std::string& path, OConfig& tree, int* folderError) {
+  return SaveEncryptedFile(path, tree.SaveToString(), kSaveFileKey, kCipherKeyLength, folderError);
 }
 
 void WriteSavedGame(OConfig& tree, CGameField& game, int gameIndex,

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,12 +51,23 @@ struct Flush {
 // Set while a test records the program's flushes.
 std::vector<Flush>* g_flushes = nullptr;
 
+// Tried as a start-up's cleaner does, through a descriptor open for writing.
 bool LockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return locked;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 Flush Describe(int fd) {
@@ -68,20 +80,74 @@ Flush Describe(int fd) {
     flush.locked = LockedElsewhere(flush.path);
     return flush;
   }
-  for (const auto& entry : fs::directory_iterator(flush.path, error)) {
-    flush.entries.push_back(entry.path().filename());
-  }
-  std::sort(flush.entries.begin(), flush.entries.end());
+  flush.entries = FolderEntries(flush.path);
   return flush;
 }
 
+// Which flushes the test program's fsync refuses, as a failing disk does.
+enum class FsyncRefusal { kNone, kFiles, kFolders };
+FsyncRefusal g_fsyncRefusal = FsyncRefusal::kNone;
+
+bool FlushRefused(int fd) {
+  if (g_fsyncRefusal == FsyncRefusal::kNone) return false;
+  struct stat status {};
+  const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  return folder == (g_fsyncRefusal == FsyncRefusal::kFolders);
+}
+
+// How the test program's flock answers: as a local disk does; as an NFS client
+// does, where an exclusive lock needs a descriptor open for writing; or as
+// where the server runs no lock service.
+enum class FlockRule { kLocal, kNfs, kNoLockService };
+FlockRule g_flockRule = FlockRule::kLocal;
+
+// The reason the rule refuses the lock with, or 0 when the kernel decides.
+int LockRefusal(int fd, int operation) {
+  switch (g_flockRule) {
+    case FlockRule::kLocal: return 0;
+    case FlockRule::kNfs: {
+      const bool readOnly = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
+      return (operation & LOCK_EX) != 0 && readOnly ? EBADF : 0;
+    }
+    case FlockRule::kNoLockService: return ENOLCK;
+  }
+  return 0;
+}
+
+// A test hook set for one scope, and back to its old value after it.
+template <typename T>
+class Scoped {
+ public:
+  Scoped(T& hook, T value) : hook_(hook), old_(hook) { hook_ = value; }
+  ~Scoped() { hook_ = old_; }
+  Scoped(const Scoped&) = delete;
+  Scoped& operator=(const Scoped&) = delete;
+
+ private:
+  T& hook_;
+  T old_;
+};
+
 }  // namespace
 
-// The test program's own fsync stands in for the C library's, so the tests see
-// what the save flushed and when; it hands every call on to the kernel.
+// The test program's own fsync and flock stand in for the C library's, so the
+// tests see what the save flushed and when, and can make the file system refuse
+// a flush or a lock; by default they hand every call on to the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
+  if (FlushRefused(fd)) {
+    errno = EIO;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int flock(int fd, int operation) noexcept {
+  if (const int refusal = LockRefusal(fd, operation); refusal != 0) {
+    errno = refusal;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
 
 namespace {
@@ -316,11 +382,7 @@ TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
   WriteBytes(path, "second");
   Read(v);
   EXPECT_EQ(ReadBytes(path + ".bad"), "second");
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(home / "plinkora")) {
-    names.push_back(entry.path().filename());
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"plnkgame.dat.bad"});
+  EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{"plnkgame.dat.bad"});
 }
 
 TEST_F(SaveFile, ValuesOutOfRangeTakeTheirMissingDefaults) {
@@ -436,7 +498,7 @@ class LockingChild {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int fd = ::open(name.c_str(), O_RDONLY);
+      const int fd = ::open(name.c_str(), O_WRONLY);
       const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
       for (;;) ::pause();
@@ -470,6 +532,56 @@ TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
   writer.Kill();
   RemoveLeftoverTemporaries(path);
   EXPECT_FALSE(fs::exists(temporary)) << "a killed writer's lock is gone with it";
+}
+
+// Where the file system emulates locks, or has none, a save goes on as it did
+// before it locked; the cleaner removes only what it could lock.
+TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissing) {
+  struct Case {
+    const char* what;
+    FlockRule rule;
+    bool writersLock;
+  };
+  const Case cases[] = {
+      {"a local disk", FlockRule::kLocal, true},
+      {"NFS: an exclusive lock needs a descriptor open for writing", FlockRule::kNfs, true},
+      {"no lock service: every lock refused", FlockRule::kNoLockService, false},
+  };
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path dead = path + ".tmp-Dead01";
+  const fs::path live = path + ".tmp-Live01";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scoped rule(g_flockRule, c.rule);
+    fs::remove(path);  // what loads back is this case's save
+    tree.Clear();
+    WriteOptionKeys(tree, Unusual(), table);
+    std::vector<Flush> flushes;
+    g_flushes = &flushes;
+    errno = 0;
+    EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
+    g_flushes = nullptr;
+    EXPECT_EQ(!flushes.empty() && flushes.front().locked, c.writersLock)
+        << "the temporary is locked while it is flushed";
+    OConfig fresh;
+    SaveOptionValues read;
+    const bool loaded = ReadSaveFile(path, fresh, read, table);
+    EXPECT_TRUE(loaded);
+    if (loaded) ExpectSameOptions(read, Unusual());
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plnkgame.dat"})
+        << "no temporary stays";
+
+    WriteBytes(dead, "a killed writer's half save");
+    WriteBytes(live, "a save being written");
+    LockingChild writer(live);
+    EXPECT_EQ(writer.locked(), c.writersLock);
+    RemoveLeftoverTemporaries(path);
+    EXPECT_EQ(fs::exists(dead), !c.writersLock) << "gone only when it could be locked";
+    EXPECT_TRUE(fs::exists(live)) << "a live writer's temporary stays";
+    writer.Kill();
+    fs::remove(dead);
+    fs::remove(live);
+  }
 }
 
 TEST_F(SaveFile, ASaveFlushesItsTemporaryWhileItHoldsItsLock) {
@@ -529,8 +641,13 @@ TEST_F(SaveFile, SavedGameKindNamesAGameOrNone) {
     int index;
   };
   const Case cases[] = {
-      {"", 0},          {"gamekind=0\n", 0}, {"gamekind=1\n", 0},  {"gamekind=3\n", 2},
-      {"gamekind=5\n", 4}, {"gamekind=6\n", -1}, {"gamekind=-2\n", -1},
+      {"", 0},
+      {"gamekind=0\n", 0},
+      {"gamekind=1\n", 0},
+      {"gamekind=3\n", 2},
+      {"gamekind=5\n", 4},
+      {"gamekind=6\n", -1},
+      {"gamekind=-2\n", -1},
   };
   for (const Case& c : cases) {
     tree.LoadFromString(c.text);
@@ -881,6 +998,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
     const char* what;
     void (*prepare)(const fs::path& folder);
     bool diskFull;
+    FsyncRefusal refusal;
     const char* reason;
   };
   const Case cases[] = {
@@ -889,14 +1007,17 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
          fs::remove_all(folder);
          WriteBytes(folder, "not a folder");
        },
-       false, "Not a directory"},
+       false, FsyncRefusal::kNone, "Not a directory"},
       {"the file is a folder",
        [](const fs::path& folder) {
          fs::remove(folder / kSaveFileName);
          fs::create_directory(folder / kSaveFileName);
        },
-       false, "Is a directory"},
-      {"no room for the new file", [](const fs::path&) {}, true, "File too large"},
+       false, FsyncRefusal::kNone, "Is a directory"},
+      {"no room for the new file", [](const fs::path&) {}, true, FsyncRefusal::kNone,
+       "File too large"},
+      {"the new file cannot be flushed", [](const fs::path&) {}, false, FsyncRefusal::kFiles,
+       "Input/output error"},
   };
   for (const Case& c : cases) {
     auto screen = StartScreen();
@@ -909,6 +1030,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
       std::optional<FileSizeLimit> limit;
       if (c.diskFull) limit.emplace(before.size());
       ASSERT_TRUE(!limit || limit->ok()) << c.what;
+      Scoped refusal(g_fsyncRefusal, c.refusal);
       testing::internal::CaptureStderr();
       screen->SaveOptions();
     }
@@ -917,8 +1039,45 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
         << c.what;
     EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
     EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
+    for (const std::string& name : FolderEntries(folder)) {
+      EXPECT_FALSE(name.starts_with(std::string(kSaveFileName) + ".tmp-"))
+          << c.what << ": " << name;
+    }
     screen.reset();
     fs::remove_all(folder);
+  }
+}
+
+// Once the rename is done the new file is the save, whether or not its folder
+// could be flushed after it; the player is told which.
+TEST_F(SavedGameScreen, ASaveWhoseFolderCannotBeSyncedIsKeptAndSaidToBe) {
+  struct Case {
+    const char* what;
+    FsyncRefusal refusal;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"every flush done", FsyncRefusal::kNone, ""},
+      {"the folder's flush refused", FsyncRefusal::kFolders,
+       "plinkora: saved " + SavePath() + ", but could not sync its folder: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    auto screen = StartScreen();
+    screen->level = 2;
+    {
+      Scoped refusal(g_fsyncRefusal, c.refusal);
+      testing::internal::CaptureStderr();
+      screen->SaveOptions();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message) << c.what;
+    OConfig tree;
+    SaveOptionValues values;
+    TScoresTable table;
+    EXPECT_TRUE(ReadSaveFile(SavePath(), tree, values, table)) << c.what;
+    EXPECT_EQ(values.level, 2) << c.what << ": the new file is in place";
+    EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{kSaveFileName}) << c.what;
+    screen.reset();
+    fs::remove_all(home / "plinkora");
   }
 }
 
