@@ -10,11 +10,17 @@
 
 inline constexpr int kMissingFileExitCode = 255;
 inline constexpr int kNoDesktopExitCode = 1;
+inline constexpr int kErrorTextCapacity = 1024;
 
 struct FatalError {
   int exitCode = 0;
   std::string message;
 };
+
+// The fatal-error box: printf-style text (at most 1023 characters), empty
+// caption, OK. Works before any window exists; the text also goes to standard
+// error. Returns when dismissed; the caller then ends the program.
+void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Shows the message with ErrorBox and keeps the error. Only the first report
 // counts until it is taken: later ones follow from it and show nothing.

@@ -1,7 +1,6 @@
 #include "engine/window.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -252,15 +251,6 @@ void OWindow::HandleMessage(const PlatformEvent& event) {
     case EventType::Quit:
       break;
   }
-}
-
-void ErrorBox(const char* format, ...) {
-  char text[kErrorTextCapacity];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  GetPlatform().MessageBox(text, "");
 }
 
 void ShellOpen(const char* target) {

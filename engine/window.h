@@ -3,7 +3,7 @@
 // turns platform events into calls of virtual handlers, and ticks at a fixed
 // interval with the real elapsed time. It also copies pictures to the window,
 // moves, shows and minimises it, and switches full screen on and off.
-// ErrorBox and ShellOpen are the fatal-error box and the web-page opener.
+// ShellOpen is the web-page opener.
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,6 @@ enum ShowCommand : int {
 
 inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
-inline constexpr int kErrorTextCapacity = 1024;
 // With reportFrames, the loop reports once every this many ticks.
 inline constexpr int kFrameReportTicks = 5;
 
@@ -140,11 +139,6 @@ class OWindow {
   std::uint64_t blitCount = 0;
   std::uint64_t tickCount = 0;
 };
-
-// The fatal-error box: printf-style text (at most 1023 characters), empty
-// caption, OK. Works before any window exists; the text also goes to standard
-// error. Returns when dismissed; the caller then ends the program.
-void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Opens a web page in the user's browser. Only http and https addresses are
 // opened; anything else is refused. The result is not reported.
