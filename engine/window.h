@@ -62,10 +62,11 @@ class OWindow {
   virtual void OnCommand(OCommandItem* /*item*/) {}
 
   // Sets up the display and creates the (hidden) window, then OnCreate. A
-  // width or height of 0 gives the platform's default size. Failures show a
-  // message box ("Can't register window class" / "Can't create window") and
-  // return false; no desktop at all is a fatal error (engine/fatal.h) with
-  // the platform's words. A failing OnCreate is followed by OnDestroy.
+  // width or height of 0 gives the platform's default size. A display or
+  // window that cannot start is a fatal error (engine/fatal.h) with
+  // kNoWindowExitCode, in the platform's words when it has some (no desktop),
+  // else "Can't register window class" or "Can't create window"; Create then
+  // returns false. A failing OnCreate is followed by OnDestroy.
   bool Create(const char* title, const char* className, int width, int height,
               int showCommand);
   // The frame loop: pending events first, else a tick once the interval has
