@@ -1,12 +1,24 @@
 #include "engine/fatal.h"
 
-#include "engine/window.h"
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/platform.h"
 
 namespace {
 
 std::optional<FatalError> s_pending;
 
 }  // namespace
+
+void ErrorBox(const char* format, ...) {
+  char text[kErrorTextCapacity];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  GetPlatform().MessageBox(text, "");
+}
 
 void ReportFatalError(int exitCode, const std::string& message) {
   if (s_pending) return;

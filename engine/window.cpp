@@ -1,7 +1,6 @@
 #include "engine/window.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +14,6 @@ static_assert(std::is_signed_v<char>,
 
 namespace {
 
-constexpr char kErrorCaption[] = "Error";
 constexpr char kClassFailure[] = "Can't register window class";
 constexpr char kWindowFailure[] = "Can't create window";
 constexpr int kQuitExitCode = 0;
@@ -45,16 +43,12 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   Platform& platform = GetPlatform();
   if (!platform.RegisterWindowClass(className, backgroundColor)) {
     const std::string noDesktop = platform.NoDesktopMessage();
-    if (noDesktop.empty()) {
-      platform.MessageBox(kClassFailure, kErrorCaption);
-    } else {
-      ReportFatalError(kNoDesktopExitCode, noDesktop);
-    }
+    ReportFatalError(kNoWindowExitCode, noDesktop.empty() ? kClassFailure : noDesktop);
     return false;
   }
   if (width == 0 || height == 0) width = height = 0;
   if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
-    platform.MessageBox(kWindowFailure, kErrorCaption);
+    ReportFatalError(kNoWindowExitCode, kWindowFailure);
     return false;
   }
   std::snprintf(title, sizeof title, "%s", windowTitle);
@@ -252,15 +246,6 @@ void OWindow::HandleMessage(const PlatformEvent& event) {
     case EventType::Quit:
       break;
   }
-}
-
-void ErrorBox(const char* format, ...) {
-  char text[kErrorTextCapacity];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  GetPlatform().MessageBox(text, "");
 }
 
 void ShellOpen(const char* target) {

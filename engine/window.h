@@ -3,7 +3,7 @@
 // turns platform events into calls of virtual handlers, and ticks at a fixed
 // interval with the real elapsed time. It also copies pictures to the window,
 // moves, shows and minimises it, and switches full screen on and off.
-// ErrorBox and ShellOpen are the fatal-error box and the web-page opener.
+// ShellOpen is the web-page opener.
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,6 @@ enum ShowCommand : int {
 
 inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
-inline constexpr int kErrorTextCapacity = 1024;
 // With reportFrames, the loop reports once every this many ticks.
 inline constexpr int kFrameReportTicks = 5;
 
@@ -63,10 +62,11 @@ class OWindow {
   virtual void OnCommand(OCommandItem* /*item*/) {}
 
   // Sets up the display and creates the (hidden) window, then OnCreate. A
-  // width or height of 0 gives the platform's default size. Failures show a
-  // message box ("Can't register window class" / "Can't create window") and
-  // return false; no desktop at all is a fatal error (engine/fatal.h) with
-  // the platform's words. A failing OnCreate is followed by OnDestroy.
+  // width or height of 0 gives the platform's default size. A display or
+  // window that cannot start is a fatal error (engine/fatal.h) with
+  // kNoWindowExitCode, in the platform's words when it has some (no desktop),
+  // else "Can't register window class" or "Can't create window"; Create then
+  // returns false. A failing OnCreate is followed by OnDestroy.
   bool Create(const char* title, const char* className, int width, int height,
               int showCommand);
   // The frame loop: pending events first, else a tick once the interval has
@@ -140,11 +140,6 @@ class OWindow {
   std::uint64_t blitCount = 0;
   std::uint64_t tickCount = 0;
 };
-
-// The fatal-error box: printf-style text (at most 1023 characters), empty
-// caption, OK. Works before any window exists; the text also goes to standard
-// error. Returns when dismissed; the caller then ends the program.
-void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Opens a web page in the user's browser. Only http and https addresses are
 // opened; anything else is refused. The result is not reported.

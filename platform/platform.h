@@ -67,9 +67,10 @@ class Platform {
   // blitted. A width or height of 0 asks for the platform's default size. The
   // window is created hidden.
   virtual bool RegisterWindowClass(const char* className, int backgroundColor) = 0;
-  // After RegisterWindowClass failed because no desktop was found (the only
-  // video left draws nowhere): the words for the user, naming what to set.
-  // Empty for any other failure.
+  // After RegisterWindowClass failed because no desktop was found (video did
+  // not start, or the only video left draws nowhere): the words for the user,
+  // naming what to set or the settings that were tried. Empty for any other
+  // failure.
   virtual std::string NoDesktopMessage() const = 0;
   virtual bool CreateMainWindow(const char* title, int width, int height,
                                 bool caption, bool sizingBorder) = 0;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/sdl_events.h"
 #include "platform/sdl_x11.h"
@@ -32,11 +33,32 @@ bool IsHeadlessDriver(const char* name) {
   return false;
 }
 
+bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
 // SDL falls back to a headless driver by itself when it finds no desktop; the
 // tests ask for one by name.
 bool FellBackToHeadless() {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  return (asked == nullptr || *asked == '\0') && IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+  return !IsSet(std::getenv("SDL_VIDEODRIVER")) && IsHeadlessDriver(SDL_GetCurrentVideoDriver());
+}
+
+// "NAME=value", or "NAME unset".
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return IsSet(value) ? std::string(name) + "=" + value : std::string(name) + " unset";
+}
+
+// Why video did not start, for the user. With no display named, the desktop
+// words say what to set. With one, the settings it was tried with: SDL's own
+// reason is overwritten while it cleans up after the failure.
+std::string VideoFailureText() {
+  if (!IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"))) {
+    return kNoDesktopText;
+  }
+  return "The game's window cannot be shown: no video driver started with " +
+         Setting("SDL_VIDEODRIVER") + ", " + Setting("DISPLAY") + " and " +
+         Setting("WAYLAND_DISPLAY") +
+         ". Check that the display is running and that SDL_VIDEODRIVER, if set, names its "
+         "driver.";
 }
 
 // Whether a message box could be seen: a desktop to show it on, and not the
@@ -134,17 +156,19 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (videoReady_ && FellBackToHeadless()) {
+  if (!videoReady_) {
+    noDesktop_ = VideoFailureText();
+  } else if (FellBackToHeadless()) {
     // A window there would run unseen until killed.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoReady_ = false;
-    noDesktop_ = true;
+    noDesktop_ = kNoDesktopText;
   }
   if (videoReady_) CatchHangUp();
   return videoReady_;
 }
 
-std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_ ? kNoDesktopText : ""; }
+std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
 
 bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, bool caption,
                                    bool sizingBorder) {
@@ -505,7 +529,7 @@ bool SdlPlatform::GetClipboardText(std::string* text) {
 void SdlPlatform::MessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s%s%s\n", caption, *caption != '\0' ? ": " : "", text);
   std::fflush(stderr);
-  if (noDesktop_ || !DisplayAvailable()) return;
+  if (!noDesktop_.empty() || !DisplayAvailable()) return;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
 }

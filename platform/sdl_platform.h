@@ -69,7 +69,8 @@ class SdlPlatform : public Platform {
   int ShownHeight() const;
 
   bool videoReady_ = false;
-  bool noDesktop_ = false;  // SDL found only a driver that draws nowhere
+  // Why video did not start (no desktop, or none that SDL could reach).
+  std::string noDesktop_;
   int backgroundColor_ = 0xFFFFFF;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/fatal.h"
 #include "platform/keys.h"
+#include "platform/sdl_platform.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fatal_check.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -117,34 +120,52 @@ TEST_F(WindowTest, ZeroWidthOrHeightGivesThePlatformDefaultForBoth) {
   }
 }
 
-TEST_F(WindowTest, CreateFailuresShowTheirMessageBox) {
+// Each one ends the program with an exit code that is not success.
+TEST_F(WindowTest, ADisplayOrWindowThatCannotStartIsAFatalError) {
   struct Case {
     bool refuseRegister, refuseCreate;
+    const char* noDesktop;  // the platform's words
     const char* message;
   };
-  for (const Case c : {Case{true, false, "Can't register window class"},
-                       Case{false, true, "Can't create window"}}) {
+  const char* const noDesktop = "no desktop: set DISPLAY or WAYLAND_DISPLAY";
+  for (const Case c :
+       {Case{true, false, "", "Can't register window class"},
+        Case{true, false, noDesktop, noDesktop}, Case{false, true, "", "Can't create window"}}) {
     SCOPED_TRACE(c.message);
     FakePlatform fresh;
     fresh.refuseRegister = c.refuseRegister;
     fresh.refuseCreate = c.refuseCreate;
+    fresh.noDesktopMessage = c.noDesktop;
     RecordingWindow failing;
     EXPECT_FALSE(failing.Create("t", "c", 800, 600, kShowNormal));
-    ASSERT_EQ(fresh.messageBoxes.size(), 1u);
-    EXPECT_EQ(fresh.messageBoxes[0].text, c.message);
-    EXPECT_EQ(fresh.messageBoxes[0].caption, "Error");
+    ExpectFatalError(fresh, kNoWindowExitCode, c.message);
+    EXPECT_FALSE(fresh.windowExists);
     EXPECT_TRUE(failing.calls.empty());  // neither OnCreate nor OnDestroy
   }
 }
+static_assert(kNoWindowExitCode != 0, "a window that never started is no success");
 
-TEST_F(WindowTest, NoDesktopIsAFatalErrorInThePlatformsWords) {
-  FakePlatform fresh;
-  fresh.refuseRegister = true;
-  fresh.noDesktopMessage = "no desktop: set DISPLAY or WAYLAND_DISPLAY";
+// The real platform, asked for X11 where no display is named: SDL cannot
+// start video, and the user is told what to set.
+TEST(WindowOnSdl, VideoThatCannotStartWithoutADisplayIsTheNoDesktopError) {
+  const ScopedVariable driver("SDL_VIDEODRIVER", "x11");
+  const ScopedVariable display("DISPLAY", nullptr);
+  const ScopedVariable wayland("WAYLAND_DISPLAY", nullptr);
+  SdlPlatform sdl;
+  Platform* const before = SetPlatform(&sdl);
   RecordingWindow failing;
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(failing.Create("t", "c", 800, 600, kShowNormal));
-  ExpectFatalError(fresh, kNoDesktopExitCode, fresh.noDesktopMessage);
-  EXPECT_FALSE(fresh.windowExists);
+  const std::string written = testing::internal::GetCapturedStderr();
+  SetPlatform(before);
+  const std::optional<FatalError> error = TakeFatalError();
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->exitCode, kNoWindowExitCode);
+  EXPECT_EQ(error->message, sdl.NoDesktopMessage());
+  for (const char* words : {"graphical desktop", "DISPLAY (X11)", "WAYLAND_DISPLAY (Wayland)"}) {
+    EXPECT_NE(error->message.find(words), std::string::npos) << words << " in " << error->message;
+  }
+  EXPECT_EQ(written, error->message + "\n");
   EXPECT_TRUE(failing.calls.empty());
 }
 
@@ -665,31 +686,7 @@ TEST_F(WindowTest, ClipboardTextIsCutToNCharactersAndAZero) {
   }
 }
 
-// --- ErrorBox and ShellOpen ---
-
-TEST(ErrorBox, FormatsIntoAnUncaptionedBox) {
-  FakePlatform platform;
-  ErrorBox("Error: file %s not found!", "clp/b1.clp");
-  ASSERT_EQ(platform.messageBoxes.size(), 1u);
-  EXPECT_EQ(platform.messageBoxes[0].text, "Error: file clp/b1.clp not found!");
-  EXPECT_EQ(platform.messageBoxes[0].caption, "");
-}
-
-TEST(ErrorBox, TextIsCutTo1023Characters) {
-  FakePlatform platform;
-  const std::string longName(3000, 'n');
-  ErrorBox("File %s", longName.c_str());
-  ASSERT_EQ(platform.messageBoxes.size(), 1u);
-  EXPECT_EQ(platform.messageBoxes[0].text.size(), 1023u);
-  EXPECT_EQ(platform.messageBoxes[0].text.substr(0, 6), "File n");
-}
-
-TEST(ErrorBox, WorksBeforeAnyWindowExists) {
-  FakePlatform platform;
-  ErrorBox("Some files was not found. Please reinstall.");
-  EXPECT_FALSE(platform.registered);
-  ASSERT_EQ(platform.messageBoxes.size(), 1u);
-}
+// --- ShellOpen ---
 
 TEST(ShellOpen, OpensOnlyWebAddresses) {
   struct Case {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -283,6 +284,50 @@ TEST_F(SdlPlatformTest, WithoutAWindowNothingIsDrawnOrReported) {
   EXPECT_EQ(height, 0);
   EXPECT_FALSE(platform.SetFullScreen(true));
   EXPECT_FALSE(platform.HasFocus());
+}
+
+// Video that does not start: with no display named the words say what to
+// set, with one they name the settings it was tried with. "nosuch" is a driver
+// no SDL has; the runtime folder is empty, so no Wayland desktop is found there.
+TEST(SdlPlatformVideoStart, AFailureSaysWhatToSetOrWhatWasTried) {
+  struct Case {
+    const char* driver;
+    const char* display;
+    const char* wayland;
+    const char* words;  // "" for the desktop words
+  };
+  const Case cases[] = {
+      {"x11", nullptr, nullptr, ""},
+      {"x11", "", "", ""},
+      {"wayland", nullptr, nullptr, ""},
+      {nullptr, nullptr, nullptr, ""},  // SDL's own choice, or its headless fallback
+      {"nosuch", ":0", nullptr, "SDL_VIDEODRIVER=nosuch, DISPLAY=:0 and WAYLAND_DISPLAY unset"},
+      {"nosuch", nullptr, "wayland-7",
+       "SDL_VIDEODRIVER=nosuch, DISPLAY unset and WAYLAND_DISPLAY=wayland-7"},
+  };
+  char pattern[] = "/tmp/plk_runtime_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const ScopedVariable runtime("XDG_RUNTIME_DIR", pattern);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.driver ? c.driver : "(no driver)") + " " +
+                 (c.display ? c.display : "-") + " " + (c.wayland ? c.wayland : "-"));
+    const ScopedVariable driver("SDL_VIDEODRIVER", c.driver);
+    const ScopedVariable display("DISPLAY", c.display);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", c.wayland);
+    SdlPlatform platform;
+    EXPECT_FALSE(platform.RegisterWindowClass("OMainWindow", kBackground));
+    EXPECT_FALSE(platform.CreateMainWindow("Plinkora", kGameWidth, kGameHeight, false, false));
+    const std::string message = platform.NoDesktopMessage();
+    if (*c.words == '\0') {
+      EXPECT_EQ(message.rfind("No graphical desktop was found", 0), 0u) << message;
+      EXPECT_NE(message.find("set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland)"), std::string::npos)
+          << message;
+    } else {
+      EXPECT_NE(message.find(c.words), std::string::npos) << message;
+      EXPECT_EQ(message.find("No graphical desktop"), std::string::npos) << message;
+    }
+  }
+  rmdir(pattern);
 }
 
 TEST(SdlPlatformMessageBox, WithoutADisplayGoesToStandardErrorAlone) {
