@@ -21,9 +21,10 @@
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
 # and has a deadline in wall-clock seconds, so that a busy machine only makes
-# it slower. The program reports its ticks and presented frames (under
-# PLK_REPORT_FRAMES); spans that must be long enough for something to happen
-# are counted in its ticks, which a starved program cannot skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
+# it slower. The program reports its ticks, presented frames, waits and
+# events (under PLK_REPORT_FRAMES); spans that must be long enough for
+# something to happen are counted in its ticks, which a starved program cannot
+# skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
 # (beside the output folder, or named by E2E_PIXELS).
 
 E2E_OUT=""
@@ -37,8 +38,9 @@ E2E_SCREEN_H=0
 E2E_PIXELS_TOOL=""
 E2E_REGION_SUM=""
 E2E_IDLE_FD=""
-E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0  # from the program's last frame report
-E2E_LOG_START=0                   # lines of the log before the program started
+# From the program's last frame report.
+E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0 E2E_WAITS=0 E2E_EVENTS=0
+E2E_LOG_START=0  # lines of the log before the program started
 # Seconds the cleanup waits for the program to end after asking it to.
 readonly E2E_CLEANUP_SECONDS=10
 
@@ -348,14 +350,17 @@ e2e_region_keeps() { # name x y width height sum milliseconds
   return "$status"
 }
 
-# The program's last frame report: sets E2E_TICK, E2E_MS and E2E_FRAMES;
-# false before its first one (a program started earlier does not count).
+# The program's last frame report: sets E2E_TICK, E2E_MS, E2E_FRAMES,
+# E2E_WAITS and E2E_EVENTS; false before its first one (a program started
+# earlier does not count).
 e2e_read_report() {
   local lines i
+  local pattern='^frames: tick=([0-9]+) ms=([0-9]+) presented=([0-9]+) waits=([0-9]+) events=([0-9]+)$'
   mapfile -t lines < "$E2E_LOG"
   for ((i = ${#lines[@]} - 1; i >= E2E_LOG_START; i--)); do
-    if [[ ${lines[i]} =~ ^frames:\ tick=([0-9]+)\ ms=([0-9]+)\ presented=([0-9]+)$ ]]; then
+    if [[ ${lines[i]} =~ $pattern ]]; then
       E2E_TICK=${BASH_REMATCH[1]} E2E_MS=${BASH_REMATCH[2]} E2E_FRAMES=${BASH_REMATCH[3]}
+      E2E_WAITS=${BASH_REMATCH[4]} E2E_EVENTS=${BASH_REMATCH[5]}
       return 0
     fi
   done
