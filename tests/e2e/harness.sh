@@ -12,7 +12,7 @@
 #   e2e_expect_pixel start 10 10 FF0000 # client (10, 10) of the window
 #   e2e_pixels start 10,10 20,20        # many colours from one reading
 #   e2e_wait_region_still board 10 10 580 580   # the board stopped moving
-#   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks
+#   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks, no polling
 #   e2e_expect_cpu_below 25             # the program does not spin (% of one core)
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
@@ -382,29 +382,53 @@ e2e_wait_ticks() { # ticks [timeout seconds]
     || e2e_fail "the program did not tick $1 times in ${2:-60}s"
 }
 
-# Counts the frames the program presents over `ticks` of its ticks; sets
-# E2E_SPAN_FRAMES and E2E_SPAN_MS (its own clock) and logs them.
+# Counts what the program does over `ticks` of its ticks; sets
+# E2E_SPAN_TICKS, E2E_SPAN_MS (its own clock), E2E_SPAN_FRAMES (presented),
+# E2E_SPAN_WAITS (its loop's waits for an event) and E2E_SPAN_EVENTS, and
+# logs them.
 e2e_count_frames() { # ticks what
   e2e_wait_ticks 0
-  local frames=$E2E_FRAMES tick=$E2E_TICK ms=$E2E_MS
+  local tick=$E2E_TICK ms=$E2E_MS frames=$E2E_FRAMES waits=$E2E_WAITS events=$E2E_EVENTS
   e2e_wait_ticks "$1"
-  E2E_SPAN_FRAMES=$((E2E_FRAMES - frames)) E2E_SPAN_MS=$((E2E_MS - ms))
-  echo "frames $2: $E2E_SPAN_FRAMES over $((E2E_TICK - tick)) ticks ($E2E_SPAN_MS ms)"
+  E2E_SPAN_TICKS=$((E2E_TICK - tick)) E2E_SPAN_MS=$((E2E_MS - ms))
+  E2E_SPAN_FRAMES=$((E2E_FRAMES - frames)) E2E_SPAN_WAITS=$((E2E_WAITS - waits))
+  E2E_SPAN_EVENTS=$((E2E_EVENTS - events))
+  echo "frames $2: $E2E_SPAN_FRAMES over $E2E_SPAN_TICKS ticks ($E2E_SPAN_MS ms)," \
+    "$E2E_SPAN_WAITS waits, $E2E_SPAN_EVENTS events"
 }
 
-# Nothing presented over `ticks` of the program's ticks: it rests.
+# A loop that sleeps waits once before each tick and once after each event;
+# a busy machine makes it wait less (a late tick is due at once), never more.
+# One that polls waits many times a tick. The bound leaves one wait a tick
+# to spare.
+readonly E2E_WAITS_PER_TICK=2
+
+# The span counted last: the loop slept between its ticks and events.
+e2e_expect_loop_sleeps() { # what
+  local most=$((E2E_SPAN_TICKS * E2E_WAITS_PER_TICK + E2E_SPAN_EVENTS))
+  [ "$E2E_SPAN_WAITS" -le "$most" ] \
+    || e2e_fail "the loop waited $E2E_SPAN_WAITS times over $E2E_SPAN_TICKS ticks and" \
+      "$E2E_SPAN_EVENTS events $1 (at most $most): it polls"
+}
+
+# Nothing presented over `ticks` of the program's ticks, and its loop slept:
+# it rests.
 e2e_expect_no_frames() { # ticks what
   e2e_count_frames "$1" "$2"
   [ "$E2E_SPAN_FRAMES" = 0 ] || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $2"
+  e2e_expect_loop_sleeps "$2"
 }
 
-# No more frames over `ticks` ticks than one every `period` milliseconds of
-# the program's clock, plus one: what blinks, and nothing else.
+# At least one frame over `ticks` ticks and no more than one every `period`
+# milliseconds of the program's clock, plus one, and its loop slept: what
+# blinks, and nothing else.
 e2e_expect_frames_at_blink_rate() { # ticks period-ms what
   e2e_count_frames "$1" "$3"
   local most=$((E2E_SPAN_MS / $2 + 1))
+  [ "$E2E_SPAN_FRAMES" -ge 1 ] || e2e_fail "the program presented no frame $3: nothing blinked"
   [ "$E2E_SPAN_FRAMES" -le "$most" ] \
     || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $3 (at most $most)"
+  e2e_expect_loop_sleeps "$3"
 }
 
 # A region has come to rest when two screenshots show it the same with the
