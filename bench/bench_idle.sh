@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What the real program costs while nothing moves, under Xvfb: CPU time over
 # wall time at rest on the game screen, paused, and with each dialog open.
-# Goal on a quiet machine: at most 0.02 (2 % of one core) each.
+# Goal on a quiet machine: at most 0.02 (2 % of one core) each. A program that
+# stopped ticking, or a game that is not paused, costs little too: such a
+# figure fails instead of being printed.
 #   bench_idle.sh <plinkora program> [output folder] [seconds per figure]
 # The pixel reader e2e_pixels is taken from the build beside the program
 # unless E2E_PIXELS names it.
@@ -17,9 +19,28 @@ export XDG_DATA_HOME="$E2E_OUT/home"
 rm -rf "$XDG_DATA_HOME"
 source "$here/../tests/e2e/player.sh"
 
-# Prints the figure: the program's user + system time over `seconds` of wall time.
-measure() { # name
+# The program ticks every TICK_MS milliseconds and reports every REPORT_TICKS
+# ticks; a pause overlay blinks once every BLINK_MS.
+readonly TICK_MS=30 REPORT_TICKS=5 BLINK_MS=600
+
+# Prints the figure: the program's user + system time over `seconds` of wall
+# time. It fails when the program did not tick through them, at least 3 ticks
+# in 4 (a report read at either end may be a report's worth old), or, given
+# a blink period, when it did not present what blinks and nothing more.
+measure() { # name [blink period ms]
+  e2e_wait_ticks 0
+  local tick=$E2E_TICK frames=$E2E_FRAMES
   e2e_cpu_share "$seconds"
+  e2e_read_report
+  local ticked=$((E2E_TICK - tick)) shown=$((E2E_FRAMES - frames))
+  local least=$((E2E_CPU_WALL_MS * 3 / 4 / TICK_MS - REPORT_TICKS))
+  [ "$ticked" -ge "$least" ] \
+    || e2e_fail "$1: the program ticked $ticked times over $E2E_CPU_WALL_MS ms (at least $least)"
+  if [ -n "${2:-}" ]; then
+    local most=$((E2E_CPU_WALL_MS / $2 + 1))
+    [ "$shown" -ge 1 ] && [ "$shown" -le "$most" ] \
+      || e2e_fail "$1: the program presented $shown frames over $E2E_CPU_WALL_MS ms (1 to $most)"
+  fi
   printf 'ratio cpu/wall_%s = %d.%04d\n' "$1" $((E2E_CPU_PPM / 1000000)) $((E2E_CPU_PPM % 1000000 / 100))
 }
 
@@ -58,7 +79,7 @@ measure rest
 
 e2e_key Escape  # pauses; the overlay blinks, so the picture never holds still
 e2e_wait_ticks 30
-measure paused
+measure paused "$BLINK_MS"
 e2e_key space
 settle
 

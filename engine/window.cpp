@@ -67,6 +67,7 @@ int OWindow::Run() {
   for (;;) {
     if (platform.PollEvent(&event)) {
       if (event.type == EventType::Quit) break;
+      ++eventCount;
       HandleMessage(event);
       platform.Present();
       continue;
@@ -82,6 +83,7 @@ int OWindow::Run() {
     } else {
       // Sleeping until the tick is due, or an event comes, keeps the tick as
       // exact as polling did without holding a core.
+      ++waitCount;
       platform.WaitEvent(tickInterval - elapsed);
     }
   }
@@ -92,9 +94,11 @@ int OWindow::Run() {
 void OWindow::CountTick(const Platform& platform, std::uint32_t now) {
   ++tickCount;
   if (!reportFrames || tickCount % kFrameReportTicks != 0) return;
-  std::fprintf(stderr, "frames: tick=%llu ms=%u presented=%llu\n",
+  std::fprintf(stderr, "frames: tick=%llu ms=%u presented=%llu waits=%llu events=%llu\n",
                static_cast<unsigned long long>(tickCount), now,
-               static_cast<unsigned long long>(platform.FramesPresented()));
+               static_cast<unsigned long long>(platform.FramesPresented()),
+               static_cast<unsigned long long>(waitCount),
+               static_cast<unsigned long long>(eventCount));
   std::fflush(stderr);
 }
 

@@ -130,8 +130,10 @@ class OWindow {
   std::uint32_t lastTickTime = 0;
   bool fullScreen = false;
   // Tests set it: every kFrameReportTicks ticks a line on standard error,
-  // "frames: tick=<ticks so far> ms=<clock> presented=<frames shown so far>",
-  // so that they count what the program did in its own ticks.
+  // "frames: tick=<ticks so far> ms=<clock> presented=<frames shown so far>
+  // waits=<waits for an event so far> events=<events handled so far>", so
+  // that they count what the program did in its own ticks: a loop at rest
+  // waits once a tick and once after each event.
   bool reportFrames = false;
 
  private:
@@ -139,6 +141,8 @@ class OWindow {
 
   std::uint64_t blitCount = 0;
   std::uint64_t tickCount = 0;
+  std::uint64_t waitCount = 0;
+  std::uint64_t eventCount = 0;
 };
 
 // Opens a web page in the user's browser. Only http and https addresses are

@@ -12,7 +12,7 @@
 #   e2e_expect_pixel start 10 10 FF0000 # client (10, 10) of the window
 #   e2e_pixels start 10,10 20,20        # many colours from one reading
 #   e2e_wait_region_still board 10 10 580 580   # the board stopped moving
-#   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks
+#   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks, no polling
 #   e2e_expect_cpu_below 25             # the program does not spin (% of one core)
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
@@ -21,9 +21,10 @@
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
 # and has a deadline in wall-clock seconds, so that a busy machine only makes
-# it slower. The program reports its ticks and presented frames (under
-# PLK_REPORT_FRAMES); spans that must be long enough for something to happen
-# are counted in its ticks, which a starved program cannot skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
+# it slower. The program reports its ticks, presented frames, waits and
+# events (under PLK_REPORT_FRAMES); spans that must be long enough for
+# something to happen are counted in its ticks, which a starved program cannot
+# skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
 # (beside the output folder, or named by E2E_PIXELS).
 
 E2E_OUT=""
@@ -37,8 +38,9 @@ E2E_SCREEN_H=0
 E2E_PIXELS_TOOL=""
 E2E_REGION_SUM=""
 E2E_IDLE_FD=""
-E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0  # from the program's last frame report
-E2E_LOG_START=0                   # lines of the log before the program started
+# From the program's last frame report.
+E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0 E2E_WAITS=0 E2E_EVENTS=0
+E2E_LOG_START=0  # lines of the log before the program started
 # Seconds the cleanup waits for the program to end after asking it to.
 readonly E2E_CLEANUP_SECONDS=10
 
@@ -348,14 +350,17 @@ e2e_region_keeps() { # name x y width height sum milliseconds
   return "$status"
 }
 
-# The program's last frame report: sets E2E_TICK, E2E_MS and E2E_FRAMES;
-# false before its first one (a program started earlier does not count).
+# The program's last frame report: sets E2E_TICK, E2E_MS, E2E_FRAMES,
+# E2E_WAITS and E2E_EVENTS; false before its first one (a program started
+# earlier does not count).
 e2e_read_report() {
   local lines i
+  local pattern='^frames: tick=([0-9]+) ms=([0-9]+) presented=([0-9]+) waits=([0-9]+) events=([0-9]+)$'
   mapfile -t lines < "$E2E_LOG"
   for ((i = ${#lines[@]} - 1; i >= E2E_LOG_START; i--)); do
-    if [[ ${lines[i]} =~ ^frames:\ tick=([0-9]+)\ ms=([0-9]+)\ presented=([0-9]+)$ ]]; then
+    if [[ ${lines[i]} =~ $pattern ]]; then
       E2E_TICK=${BASH_REMATCH[1]} E2E_MS=${BASH_REMATCH[2]} E2E_FRAMES=${BASH_REMATCH[3]}
+      E2E_WAITS=${BASH_REMATCH[4]} E2E_EVENTS=${BASH_REMATCH[5]}
       return 0
     fi
   done
@@ -377,29 +382,53 @@ e2e_wait_ticks() { # ticks [timeout seconds]
     || e2e_fail "the program did not tick $1 times in ${2:-60}s"
 }
 
-# Counts the frames the program presents over `ticks` of its ticks; sets
-# E2E_SPAN_FRAMES and E2E_SPAN_MS (its own clock) and logs them.
+# Counts what the program does over `ticks` of its ticks; sets
+# E2E_SPAN_TICKS, E2E_SPAN_MS (its own clock), E2E_SPAN_FRAMES (presented),
+# E2E_SPAN_WAITS (its loop's waits for an event) and E2E_SPAN_EVENTS, and
+# logs them.
 e2e_count_frames() { # ticks what
   e2e_wait_ticks 0
-  local frames=$E2E_FRAMES tick=$E2E_TICK ms=$E2E_MS
+  local tick=$E2E_TICK ms=$E2E_MS frames=$E2E_FRAMES waits=$E2E_WAITS events=$E2E_EVENTS
   e2e_wait_ticks "$1"
-  E2E_SPAN_FRAMES=$((E2E_FRAMES - frames)) E2E_SPAN_MS=$((E2E_MS - ms))
-  echo "frames $2: $E2E_SPAN_FRAMES over $((E2E_TICK - tick)) ticks ($E2E_SPAN_MS ms)"
+  E2E_SPAN_TICKS=$((E2E_TICK - tick)) E2E_SPAN_MS=$((E2E_MS - ms))
+  E2E_SPAN_FRAMES=$((E2E_FRAMES - frames)) E2E_SPAN_WAITS=$((E2E_WAITS - waits))
+  E2E_SPAN_EVENTS=$((E2E_EVENTS - events))
+  echo "frames $2: $E2E_SPAN_FRAMES over $E2E_SPAN_TICKS ticks ($E2E_SPAN_MS ms)," \
+    "$E2E_SPAN_WAITS waits, $E2E_SPAN_EVENTS events"
 }
 
-# Nothing presented over `ticks` of the program's ticks: it rests.
+# A loop that sleeps waits once before each tick and once after each event;
+# a busy machine makes it wait less (a late tick is due at once), never more.
+# One that polls waits many times a tick. The bound leaves one wait a tick
+# to spare.
+readonly E2E_WAITS_PER_TICK=2
+
+# The span counted last: the loop slept between its ticks and events.
+e2e_expect_loop_sleeps() { # what
+  local most=$((E2E_SPAN_TICKS * E2E_WAITS_PER_TICK + E2E_SPAN_EVENTS))
+  [ "$E2E_SPAN_WAITS" -le "$most" ] \
+    || e2e_fail "the loop waited $E2E_SPAN_WAITS times over $E2E_SPAN_TICKS ticks and" \
+      "$E2E_SPAN_EVENTS events $1 (at most $most): it polls"
+}
+
+# Nothing presented over `ticks` of the program's ticks, and its loop slept:
+# it rests.
 e2e_expect_no_frames() { # ticks what
   e2e_count_frames "$1" "$2"
   [ "$E2E_SPAN_FRAMES" = 0 ] || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $2"
+  e2e_expect_loop_sleeps "$2"
 }
 
-# No more frames over `ticks` ticks than one every `period` milliseconds of
-# the program's clock, plus one: what blinks, and nothing else.
+# At least one frame over `ticks` ticks and no more than one every `period`
+# milliseconds of the program's clock, plus one, and its loop slept: what
+# blinks, and nothing else.
 e2e_expect_frames_at_blink_rate() { # ticks period-ms what
   e2e_count_frames "$1" "$3"
   local most=$((E2E_SPAN_MS / $2 + 1))
+  [ "$E2E_SPAN_FRAMES" -ge 1 ] || e2e_fail "the program presented no frame $3: nothing blinked"
   [ "$E2E_SPAN_FRAMES" -le "$most" ] \
     || e2e_fail "the program presented $E2E_SPAN_FRAMES frames $3 (at most $most)"
+  e2e_expect_loop_sleeps "$3"
 }
 
 # A region has come to rest when two screenshots show it the same with the

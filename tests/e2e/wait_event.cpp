@@ -1,7 +1,8 @@
 // SdlPlatform::WaitEvent on a real X display (wait_event_e2e.sh runs it under
 // Xvfb), where it sleeps on the display connection rather than in a delay.
-// Only upper bounds, and generous ones: a busy machine makes a wait longer by
-// far less than a wait in the wrong unit or one that misses its wake-up.
+// The upper bounds are generous ones: a busy machine makes a wait longer by
+// far less than a wait in the wrong unit or one that misses its wake-up. It
+// never makes one shorter, so a wait that ends early is a wait that polls.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr auto kBound = std::chrono::seconds(5);
+constexpr int kShortWait = 20;
+// Below the short wait by more than the clock's rounding to milliseconds.
+constexpr auto kShortWaitAtLeast = milliseconds(15);
 constexpr int kLongWait = 60'000;
 // Where the event pushed from the other thread points, so that a mouse move
 // the display itself sends is not taken for it.
@@ -65,16 +69,17 @@ class WaitEventTest : public ::testing::Test {
 // The display's own events (the window mapped, shown, focused) end waits as
 // well: the wait measured is one that left no event queued, so only its time
 // ended it.
-TEST_F(WaitEventTest, ShortWaitEndsSoonAfterItsTime) {
+TEST_F(WaitEventTest, ShortWaitWithNothingQueuedLastsItsTime) {
   const Clock::time_point start = Clock::now();
   Clock::duration took{};
   do {
     Drain();
     const Clock::time_point before = Clock::now();
-    platform.WaitEvent(20);
+    platform.WaitEvent(kShortWait);
     took = Clock::now() - before;
   } while (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && Clock::now() - start < kBound);
-  EXPECT_FALSE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) << "the display never fell quiet";
+  ASSERT_FALSE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) << "the display never fell quiet";
+  EXPECT_GE(took, kShortWaitAtLeast);
   EXPECT_LT(took, kBound);
 }
 

@@ -401,7 +401,9 @@ class DrawingWindow : public OWindow {
   int ticks = 0;
 };
 
-TEST_F(WindowTest, TheFrameReportCountsTicksAndFramesShownOnlyWhenAsked) {
+// A wait a tick, and one more after each event: a mouse move comes in the
+// wait before tick 2 and in the one before tick 7.
+TEST_F(WindowTest, TheFrameReportCountsTicksFramesWaitsAndEventsOnlyWhenAsked) {
   for (const bool asked : {true, false}) {
     SCOPED_TRACE(asked ? "asked" : "not asked");
     FakePlatform fresh;
@@ -412,11 +414,13 @@ TEST_F(WindowTest, TheFrameReportCountsTicksAndFramesShownOnlyWhenAsked) {
     drawing.reportFrames = asked;
     drawing.drawOnTicks = {3, 4, 7};
     drawing.closeAfterTicks = 12;
+    fresh.QueueAt(40, FakePlatform::Mouse(EventType::MouseMove, 1, 1));
+    fresh.QueueAt(200, FakePlatform::Mouse(EventType::MouseMove, 2, 2));
     ::testing::internal::CaptureStderr();
     drawing.Run();
     const std::string said = ::testing::internal::GetCapturedStderr();
-    const std::string expected = asked ? "frames: tick=5 ms=150 presented=2\n"
-                                         "frames: tick=10 ms=300 presented=3\n"
+    const std::string expected = asked ? "frames: tick=5 ms=150 presented=2 waits=6 events=1\n"
+                                         "frames: tick=10 ms=300 presented=3 waits=12 events=2\n"
                                        : "";
     EXPECT_EQ(said, expected);
   }
