@@ -20,9 +20,13 @@ void ErrorBox(const char* format, ...) {
   GetPlatform().MessageBox(text, "");
 }
 
-void ReportFatalError(int exitCode, const std::string& message) {
+void ReportFatalError(int exitCode, const std::string& message, const char* caption) {
   if (s_pending) return;
-  ErrorBox("%s", message.c_str());
+  if (*caption == '\0') {
+    ErrorBox("%s", message.c_str());
+  } else {
+    GetPlatform().MessageBox(message.c_str(), caption);
+  }
   s_pending = FatalError{exitCode, message};
 }
 

@@ -23,9 +23,10 @@ struct FatalError {
 // error. Returns when dismissed; the caller then ends the program.
 void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Shows the message with ErrorBox and keeps the error. Only the first report
-// counts until it is taken: later ones follow from it and show nothing.
-void ReportFatalError(int exitCode, const std::string& message);
+// Shows the message (with ErrorBox when it has no caption) and keeps the error.
+// Only the first report counts until it is taken: later ones follow from it and
+// show nothing.
+void ReportFatalError(int exitCode, const std::string& message, const char* caption = "");
 bool FatalErrorPending();
 // The kept error, if any; nothing is kept afterwards.
 std::optional<FatalError> TakeFatalError();

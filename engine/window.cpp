@@ -14,6 +14,7 @@ static_assert(std::is_signed_v<char>,
 
 namespace {
 
+constexpr char kErrorCaption[] = "Error";
 constexpr char kClassFailure[] = "Can't register window class";
 constexpr char kWindowFailure[] = "Can't create window";
 constexpr int kQuitExitCode = 0;
@@ -43,12 +44,16 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   Platform& platform = GetPlatform();
   if (!platform.RegisterWindowClass(className, backgroundColor)) {
     const std::string noDesktop = platform.NoDesktopMessage();
-    ReportFatalError(kNoWindowExitCode, noDesktop.empty() ? kClassFailure : noDesktop);
+    if (noDesktop.empty()) {
+      ReportFatalError(kNoWindowExitCode, kClassFailure, kErrorCaption);
+    } else {
+      ReportFatalError(kNoWindowExitCode, noDesktop);
+    }
     return false;
   }
   if (width == 0 || height == 0) width = height = 0;
   if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
-    ReportFatalError(kNoWindowExitCode, kWindowFailure);
+    ReportFatalError(kNoWindowExitCode, kWindowFailure, kErrorCaption);
     return false;
   }
   std::snprintf(title, sizeof title, "%s", windowTitle);

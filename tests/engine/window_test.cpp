@@ -126,11 +126,12 @@ TEST_F(WindowTest, ADisplayOrWindowThatCannotStartIsAFatalError) {
     bool refuseRegister, refuseCreate;
     const char* noDesktop;  // the platform's words
     const char* message;
+    const char* caption;
   };
   const char* const noDesktop = "no desktop: set DISPLAY or WAYLAND_DISPLAY";
-  for (const Case c :
-       {Case{true, false, "", "Can't register window class"},
-        Case{true, false, noDesktop, noDesktop}, Case{false, true, "", "Can't create window"}}) {
+  for (const Case c : {Case{true, false, "", "Can't register window class", "Error"},
+                       Case{true, false, noDesktop, noDesktop, ""},
+                       Case{false, true, "", "Can't create window", "Error"}}) {
     SCOPED_TRACE(c.message);
     FakePlatform fresh;
     fresh.refuseRegister = c.refuseRegister;
@@ -138,6 +139,8 @@ TEST_F(WindowTest, ADisplayOrWindowThatCannotStartIsAFatalError) {
     fresh.noDesktopMessage = c.noDesktop;
     RecordingWindow failing;
     EXPECT_FALSE(failing.Create("t", "c", 800, 600, kShowNormal));
+    ASSERT_EQ(fresh.messageBoxes.size(), 1u);
+    EXPECT_EQ(fresh.messageBoxes[0].caption, c.caption);
     ExpectFatalError(fresh, kNoWindowExitCode, c.message);
     EXPECT_FALSE(fresh.windowExists);
     EXPECT_TRUE(failing.calls.empty());  // neither OnCreate nor OnDestroy
