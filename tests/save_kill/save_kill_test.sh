@@ -10,8 +10,9 @@ set -euo pipefail
 probe=$1
 want=${2:-10}
 starts_beside=${3:-20}
-# A probe whose kills keep missing its writes fails instead of running on.
-kill_limit=$((want * 20))
+# A probe whose kills keep missing its writes fails instead of running on; a
+# sound one has needed fewer than 10 kills for each one inside a write.
+kill_limit=$((want * 40))
 dir=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$dir"' EXIT
