@@ -744,12 +744,13 @@ bool CClassicCollapseGame::CheckOwnState(OConfig& state, const ChaserSettings& s
   if (rowLength < 0 || rowLength > columns) return false;
   for (int slot = 0; slot < rowLength; ++slot)
     if (!RestorableColor(state.GetInt(SlotKey(slot), kNoColor))) return false;
-  // A level end starts the next level afresh; the row timing matters only
-  // while the level runs.
-  if (state.GetInt("isEndLevelEffect", 0) != 0) return true;
-  // The level table fixes how many rows the level pushes.
   const int rowCount = state.GetInt("rowCount", kMissingValue);
   const int rowAdded = state.GetInt("rowAdded", kMissingValue);
+  // At a level end the counts are the finished level's, all of its rows may be
+  // in, and only the rows left shown come of them; the next level starts
+  // afresh, so the row timing matters only while a level runs.
+  if (state.GetInt("isEndLevelEffect", 0) != 0) return rowAdded >= 0 && rowAdded <= rowCount;
+  // The level table fixes how many rows the level pushes.
   if (rowCount != settings.levels[level].rowCount || rowAdded < 0 || rowAdded >= rowCount)
     return false;
   return RowTimingFitsLevel(state, settings.levels[level], columns) &&

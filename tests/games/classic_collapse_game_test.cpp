@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -914,6 +916,23 @@ OConfig Without(OConfig& state, const std::string& key) {
 class ChaserStateTest : public ChaserTest {
  protected:
   ChaserStateTest() { InitGame(other); }
+
+  // Each change alone makes the good state refused whole: the other game keeps
+  // what the good state gave it, clips and all.
+  void ExpectEachRefused(OConfig& good,
+                         std::initializer_list<std::pair<const char*, int>> changes) {
+    ASSERT_TRUE(other.LoadState(good));
+    const std::string running = Saved(other).SaveToString();
+    const std::size_t clips = ClipsOnScreen();
+    for (const auto& [key, value] : changes) {
+      OConfig bad = good;
+      bad.SetInt(key, value);
+      EXPECT_FALSE(other.LoadState(bad)) << key << " " << value;
+      EXPECT_EQ(Saved(other).SaveToString(), running) << key << " " << value;
+      EXPECT_EQ(ClipsOnScreen(), clips) << key << " " << value;
+    }
+  }
+
   CClassicCollapseGame other;
 };
 
@@ -1079,12 +1098,8 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
   Start();
   for (int frame = 0; frame < 25; ++frame) Frame(chaser);
   OConfig good = Saved(chaser);
-  ASSERT_TRUE(other.LoadState(good));
-  const std::string running = Saved(other).SaveToString();
-  const std::size_t clips = ClipsOnScreen();
-
   // clang-format off
-  const std::pair<const char*, int> changes[] = {
+  ExpectEachRefused(good, {
       {"currentLevel", -1},   {"currentLevel", 3},  {"rowLength", 11},
       {"rowLength", -2},      {"timeBuildLine", -1}, {"timeFragStep", -1},
       {"timePassed", -1},     {"rowLength", -1},    {"timeFragStep", 0},
@@ -1099,15 +1114,9 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
       {"scores", -1},         {"timeStep", 199},    {"timeStep", -200},
       {"timeBuildLine", 1001}, {"timeBuildLine", 399}, {"timeFragStep", 99},
       {"timeFragStep", 101},
-  };
+  });
   // clang-format on
-  for (const auto& [key, value] : changes) {
-    OConfig bad = good;
-    bad.SetInt(key, value);
-    EXPECT_FALSE(other.LoadState(bad)) << key << " " << value;
-    EXPECT_EQ(Saved(other).SaveToString(), running) << key << " " << value;
-    EXPECT_EQ(ClipsOnScreen(), clips) << key << " " << value;
-  }
+  const std::string running = Saved(other).SaveToString();
   for (const char* key : {"currentLevel", "size", "width", "height"}) {
     OConfig bad = Without(good, key);
     EXPECT_FALSE(other.LoadState(bad)) << "without " << key;
@@ -1120,6 +1129,25 @@ TEST_F(ChaserStateTest, BadStateIsRefusedWholeAndChangesNothing) {
     EXPECT_FALSE(other.LoadState(bad)) << text;
     EXPECT_EQ(Saved(other).SaveToString(), running) << text;
   }
+}
+
+TEST_F(ChaserStateTest, LevelEndWithRowCountsOutOfRangeIsRefusedWhole) {
+  Start(NormalTable());
+  g_global.m_easy.timeEndLevel = 5;
+  ASSERT_GT(RunUntil([&] { return chaser.m_levelEndPending; }), 0);
+  OConfig good = Saved(chaser);
+  ASSERT_EQ(good.GetInt("isEndLevelEffect", -9), 1);
+  // The finished level pushed all of its three rows.
+  ASSERT_EQ(good.GetInt("rowCount", -9), 3);
+  ASSERT_EQ(good.GetInt("rowAdded", -9), 3);
+  // The rows left, count less added, must not overflow: neither count is past
+  // the other, nor below none.
+  ExpectEachRefused(good, {{"rowCount", std::numeric_limits<int>::min()},
+                           {"rowAdded", std::numeric_limits<int>::min()},
+                           {"rowAdded", -1},
+                           {"rowAdded", 4},
+                           {"rowCount", 2}});
+  EXPECT_EQ(Shown(*other.m_rowsLeftDisplay), 0);
 }
 
 TEST_F(ChaserStateTest, StatesAtTheEdgesOfTheirRangesAreTakenAndTheRowClockCut) {

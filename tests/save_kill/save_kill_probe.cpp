@@ -7,12 +7,15 @@
 //                                  program's start does, checks the file as "check" does,
 //                                  writes the generation it holds (-1 when it is not whole)
 //                                  as a line to <ready> (a file or a pipe), then saves the
-//                                  next generations forever; fails when a save fails
+//                                  next generations forever; after each save a line
+//                                  "<generation> <fill> <write>": the generation saved and
+//                                  the microseconds spent filling the values and writing
+//                                  the file; fails when a save fails
 //   save_kill_probe <file> clean   only removes the leftover temporaries, as a start does
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
+#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "engine/cipher.h"
@@ -57,6 +60,38 @@ int Check(const std::string& path) {
   return generation;
 }
 
+using Clock = std::chrono::steady_clock;
+
+long long Microseconds(Clock::duration span) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(span).count();
+}
+
+// Saves the generations after the one the file holds until killed. Each save's
+// times let the killer aim at the next save's write, however fast the saves go.
+int SaveForever(const std::string& path, const char* readyPath) {
+  int generation = Check(path);
+  // Tells the killer what the last kill left and that the saves begin,
+  // however slow the start was.
+  std::FILE* ready = std::fopen(readyPath, "w");
+  if (ready == nullptr) return 1;
+  std::fprintf(ready, "%d\n", generation);
+  std::fflush(ready);
+  if (generation < 0) return 1;
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable table;
+  for (;;) {
+    const Clock::time_point start = Clock::now();
+    Fill(++generation, tree, values, table);
+    const Clock::time_point filled = Clock::now();
+    if (!WriteSaveFile(path, tree)) return 1;
+    // One write per line, so that a kill never leaves half a line.
+    std::fprintf(ready, "%d %lld %lld\n", generation, Microseconds(filled - start),
+                 Microseconds(Clock::now() - filled));
+    std::fflush(ready);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,27 +109,11 @@ int main(int argc, char** argv) {
     std::printf("%d\n", generation);
     return 0;
   }
-  int generation = 0;
-  if (mode == "save") {
-    if (argc < 4) return 2;
-    generation = Check(path);
-    // Tells the killer what the last kill left and that the saves begin,
-    // however slow the start was.
-    std::FILE* ready = std::fopen(argv[3], "w");
-    if (ready == nullptr) return 1;
-    std::fprintf(ready, "%d\n", generation);
-    std::fclose(ready);
-    if (generation < 0) return 1;
-  } else if (mode != "init") {
-    return 2;
-  }
+  if (mode == "save") return argc < 4 ? 2 : SaveForever(path, argv[3]);
+  if (mode != "init") return 2;
   OConfig tree;
   SaveOptionValues values;
   TScoresTable table;
-  do {
-    if (mode == "save") ++generation;
-    Fill(generation, tree, values, table);
-    if (!WriteSaveFile(path, tree)) return 1;
-  } while (mode == "save");
-  return 0;
+  Fill(0, tree, values, table);
+  return WriteSaveFile(path, tree) ? 0 : 1;
 }
