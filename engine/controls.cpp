@@ -67,6 +67,12 @@ bool OClipControl::Contains(int x, int y, bool mustBeVisible) const {
   return !shapedHitTest || !IsTransparentAt(x, y);
 }
 
+bool OClipControl::BeginPress(int x, int y, bool mustBeVisible) {
+  if (!Contains(x, y, mustBeVisible)) return false;
+  pressed = true;
+  return true;
+}
+
 void OClipControl::ShowLook(int look) {
   if (currentSequence != look) SetFrame(0, look);
 }
@@ -85,12 +91,11 @@ bool OClipButton::OnMouseMove(int x, int y, bool buttonDown) {
 }
 
 bool OClipButton::OnMouseDown(int x, int y) {
-  if (!Contains(x, y, true)) {
+  if (!BeginPress(x, y, true)) {
     SetFrame(0, kKeepSequence);
     return false;
   }
   SetFrame(0, SequenceTotal() < 2 ? kKeepSequence : kLookPressed);
-  pressed = true;
   return true;
 }
 
@@ -338,7 +343,7 @@ bool OClipCheckBox::OnMouseMove(int x, int y, bool buttonDown) {
 }
 
 bool OClipCheckBox::OnMouseDown(int x, int y) {
-  if (!Contains(x, y, false)) {
+  if (!BeginPress(x, y, false)) {
     SetFrame(0, StateLook());
     return false;
   }
@@ -347,8 +352,9 @@ bool OClipCheckBox::OnMouseDown(int x, int y) {
 }
 
 bool OClipCheckBox::OnMouseUp(int x, int y) {
-  if (!Contains(x, y, false)) {
-    SetFrame(0, StateLook());
+  // Only the release of a press begun on the box is its click.
+  if (!pressed || !Contains(x, y, false)) {
+    OnMouseMove(x, y, false);
     return false;
   }
   ticked = !ticked;

@@ -58,6 +58,8 @@ class OClipControl : public OClip {
   // Inside the clip's rectangle, both edges included, and not on a
   // transparent pixel when the hit test is shaped.
   bool Contains(int x, int y, bool mustBeVisible) const;
+  // A press inside marks the control pressed; answers whether it was inside.
+  bool BeginPress(int x, int y, bool mustBeVisible);
   // SetFrame (0, look) unless that sequence is shown already.
   void ShowLook(int look);
   int SequenceTotal() const { return static_cast<int>(sequences.size()); }
@@ -128,7 +130,8 @@ class OClipEdit : public OClipButton {
   void KeepCaretInText();
 };
 
-// Toggles between unticked and ticked on every release inside it.
+// Toggles between unticked and ticked at a release inside it that ends a
+// press begun on it, like a button's click.
 class OClipCheckBox : public OClipControl {
  public:
   OClipCheckBox();
@@ -136,6 +139,8 @@ class OClipCheckBox : public OClipControl {
 
   bool OnMouseMove(int x, int y, bool buttonDown) override;
   bool OnMouseDown(int x, int y) override;
+  // True only for the click, which toggles; any other release shows the look
+  // of the button up.
   bool OnMouseUp(int x, int y) override;
   // Toggles the state.
   int OnKeyDown(int key, int modifiers) override;

@@ -126,7 +126,7 @@ class OEngine {
   std::int32_t originX;  // position in the main window's client area
   std::int32_t originY;
   bool present;          // copy what was drawn to the window
-  bool leftButtonDown;
+  bool leftButtonDown;   // a press began on this screen and has not ended
   std::unique_ptr<OBitmap> backBuffer;  // only while shown
   OEngine* underlying;                  // the screen this one was shown over
   bool skipNextRedraw;

@@ -199,6 +199,7 @@ OClipControl* AGameWnd::OnLButtonDown(int x, int y) {
     dragAnchorX = x;
     dragAnchorY = y;
     dragging = true;
+    leftButtonDown = true;  // the screen saw the press: its release ends the drag
     return nullptr;
   }
   OClipControl* control = OEngine::OnLButtonDown(x, y);

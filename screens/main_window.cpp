@@ -50,7 +50,11 @@ void OMainWindow::OnRButtonDown(int x, int y) {
 }
 
 void OMainWindow::OnLButtonUp(int x, int y) {
-  if (g_currentScreen != nullptr) g_currentScreen->OnLButtonUp(x, y);
+  // A release acts only on the screen that saw its press: one begun on a
+  // dialog closed since, or on the intro, is nothing to the game screen.
+  if (g_currentScreen != nullptr && g_currentScreen->leftButtonDown) {
+    g_currentScreen->OnLButtonUp(x, y);
+  }
 }
 
 void OMainWindow::OnRButtonUp(int x, int y) {

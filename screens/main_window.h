@@ -34,6 +34,7 @@ class OMainWindow : public OWindow {
   void OnMouseMove(int x, int y) override;
   void OnLButtonDown(int x, int y) override;
   void OnRButtonDown(int x, int y) override;
+  // Only to a current screen that saw the press.
   void OnLButtonUp(int x, int y) override;
   void OnRButtonUp(int x, int y) override;
   // F3 minimises the window first; every key then goes to the current screen.

@@ -295,14 +295,20 @@ void AMyGame::Tick(int elapsed) {
   SortByDepth();
 }
 
+OClipControl* AMyGame::OnLButtonDown(int x, int y) {
+  OClipControl* control = AGameWnd::OnLButtonDown(x, y);
+  // A press on the top strip drags the window instead.
+  boardPressed = !dragging && currentGame != nullptr && currentGame->GetCellAt(x, y) >= 0;
+  return control;
+}
+
 OClipControl* AMyGame::OnLButtonUp(int x, int y) {
   levelAtLastClick = level;
-  // The release that ends a window drag is no click on the board.
-  const bool endsDrag = dragging;
   if (!demo && currentGame != nullptr) {
     if (swallowNextClick) {
       swallowNextClick = false;
-    } else if (!endsDrag && (currentGame != &duelGame || duelGame.GetWhoseTurn() == kPlayerTurn)) {
+    } else if (boardPressed &&
+               (currentGame != &duelGame || duelGame.GetWhoseTurn() == kPlayerTurn)) {
       currentGame->Click(currentGame->GetCellAt(x, y));
     }
   }

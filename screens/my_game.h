@@ -31,6 +31,8 @@ class AMyGame : public AGameWnd {
 
   void Tick(int elapsed) override;
   OClipControl* OnMouseMove(int x, int y) override;
+  // A press on a cell of the board makes its release a move.
+  OClipControl* OnLButtonDown(int x, int y) override;
   OClipControl* OnLButtonUp(int x, int y) override;
   void OnChildClosed(OEngine* child, int result) override;
   void NewGame() override;
@@ -64,6 +66,7 @@ class AMyGame : public AGameWnd {
   std::array<OClip*, kPieceClipCount> pieceClips{};  // owned
   std::array<OClip*, kBonusClipCount> bonusClips{};  // owned
   std::array<OClipCheckBox*, kGameCount> kindBoxes{};  // owned by the drawing list
+  bool boardPressed = false;                           // the last press began on the board
   bool swallowNextClick = false;
   std::int32_t levelAtLastClick = 0;
   bool levelChangePending = false;

@@ -3,7 +3,8 @@
 # the window follows the mouse; F1 opens the game-over dialog mid-drag; the
 # button is released over the dialog and the dialog closed; then the mouse
 # goes on moving and the window stays where it was. Then a press on a
-# button that a dialog interrupts ends as well.
+# button that a dialog interrupts ends as well, and so does a press on a
+# dialog that closes under it: its release on the board makes no move.
 #   drag_dialog_e2e.sh <plinkora> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -20,6 +21,7 @@ readonly WATCH_SECONDS=2                # the window is watched this long
 # the same under the mouse.
 readonly KIND_BOX_ROWS="400 460 490 520" KIND_BOX_X=630 KIND_BOX_SIZE="140 28"
 readonly KIND_BOX_POINT_X=700 KIND_BOX_MIDDLE=14  # a point on a box's face
+readonly HELP_PRESS="300 300"  # on the help's text, no button there
 
 # Waits until the window stands at x y (root pixels).
 wait_window_at() { # x y timeout-seconds
@@ -105,5 +107,32 @@ e2e_wait_region_sum after_release ${DIALOG_PART} "$game_over" 10
 echo "the release on the Options button opened nothing"
 e2e_key Escape
 e2e_wait_region_change after_closed ${DIALOG_PART} "$game_over" 20
+
+# A press on a dialog ends with it: the help is closed by Esc while the button
+# is held, and the release on a group of the board makes no move. A click on
+# a group first shows that the check sees a move.
+board_at_rest() { # name: the mouse away, the board still; sets E2E_REGION_SUM
+  park_away
+  e2e_wait_region_still "$1" ${BOARD_AREA}
+}
+board_at_rest dealt
+dealt=$E2E_REGION_SUM
+learn_piece_colours dealt
+read -r gx gy <<< "$(find_cluster dealt)"
+[ -n "${gx:-}" ] || e2e_fail "no group on the board of dealt.png"
+xdotool mousemove --window "$E2E_WINDOW" "$gx" "$gy" click 1
+board_at_rest moved
+[ "$E2E_REGION_SUM" != "$dealt" ] || e2e_fail "a click on the group at ($gx, $gy) made no move"
+moved=$E2E_REGION_SUM
+read -r gx gy <<< "$(find_cluster moved)"
+[ -n "${gx:-}" ] || e2e_fail "no group left on the board of moved.png"
+click_settled ${HELP_BUTTON} help_open
+xdotool mousemove --window "$E2E_WINDOW" ${HELP_PRESS} mousedown 1
+key_settled Escape help_closed
+xdotool mousemove --window "$E2E_WINDOW" "$gx" "$gy" mouseup 1
+board_at_rest released
+[ "$E2E_REGION_SUM" = "$moved" ] \
+  || e2e_fail "the release on the group at ($gx, $gy) after the help closed made a move"
+echo "a release after a press on the closed help made no move"
 exit_program
 echo "drag dialog e2e: passed"

@@ -16,6 +16,42 @@ readonly SKIN_PICKER_0="196 371"
 readonly SOUND_BOX="246 426" SOUND_BOX_AREA="236 416 20 20"  # the options dialog's Sound box
 readonly OPTIONS_OK="205 527"
 
+# The middle of each cell, row by row; a piece's colour is read left of its
+# middle, off its sign.
+cell_points=()
+for ((r = 0; r < ROWS; r++)); do
+  for ((c = 0; c < COLUMNS; c++)); do
+    cell_points+=("$((BOARD + c * CELL + 8)),$((BOARD + r * CELL + CELL / 2))")
+  done
+done
+
+# A dealt board is full: its colours are the pieces' colours, and any other
+# colour on a later board is an empty cell.
+declare -A piece_colours=()
+learn_piece_colours() { # name
+  local colour
+  while read -r colour; do piece_colours[$colour]=1; done < <(e2e_pixels "$1" "${cell_points[@]}")
+}
+
+# A piece of the screenshot's board whose right or lower neighbour has the same
+# colour: a cluster of two or more. Prints "x y" of its middle, in client pixels.
+find_cluster() { # name
+  local r c colours=()
+  mapfile -t colours < <(e2e_pixels "$1" "${cell_points[@]}")
+  for ((r = 0; r < ROWS; r++)); do
+    for ((c = 0; c < COLUMNS; c++)); do
+      local here=${colours[r * COLUMNS + c]}
+      [ -n "${piece_colours[$here]:-}" ] || continue
+      if { ((c + 1 < COLUMNS)) && [ "$here" = "${colours[r * COLUMNS + c + 1]}" ]; } ||
+         { ((r + 1 < ROWS)) && [ "$here" = "${colours[(r + 1) * COLUMNS + c]}" ]; }; then
+        echo "$((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))"
+        return 0
+      fi
+    done
+  done
+  return 1
+}
+
 # A part of screenshot `name` (client x y w h) as its own picture.
 crop() { # name x y w h -> $E2E_OUT/name-crop-x-y.png
   local name=$1 x=$(($2 + E2E_WINDOW_X)) y=$(($3 + E2E_WINDOW_Y))

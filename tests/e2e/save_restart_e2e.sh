@@ -17,12 +17,8 @@ rm -rf "$XDG_DATA_HOME"
 mkdir -p "$XDG_DATA_HOME"
 save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
 
-# The game screen's layout: the board area, the Creator's easy board, the score.
-board_x=10 board_y=10 board_size=580
-columns=10 rows=10
-cell=$((board_size / columns))
+source "$(dirname "$0")/player.sh"
 score_region="625 225 130 30"
-board_region="$board_x $board_y $board_size $board_size"
 
 start_game() { # past the intro to the game screen
   e2e_start_program "$E2E_OUT" "$program"
@@ -38,47 +34,6 @@ park_mouse() { # name
   e2e_wait_region_still "$1" 0 0 800 600
 }
 
-# A click that changes the window, then a wait until it has come to rest.
-click_settled() { # x y name
-  e2e_act "$3" 0 0 800 600 e2e_click "$1" "$2"
-}
-
-# The middle of each cell, row by row; the colour is read left of the middle,
-# off the piece's sign.
-cell_points=()
-for ((r = 0; r < rows; r++)); do
-  for ((c = 0; c < columns; c++)); do
-    cell_points+=("$((board_x + c * cell + 8)),$((board_y + r * cell + cell / 2))")
-  done
-done
-
-# The dealt board is full: its colours are the pieces' colours, and any other
-# colour on a later board is an empty cell.
-declare -A piece_colours=()
-learn_piece_colours() { # name
-  local colour
-  while read -r colour; do piece_colours[$colour]=1; done < <(e2e_pixels "$1" "${cell_points[@]}")
-}
-
-# A piece of the screenshot's board whose right or lower neighbour has the same
-# colour: a cluster of two or more. Prints "x y" of its middle, in client pixels.
-find_cluster() { # name
-  local r c colours=()
-  mapfile -t colours < <(e2e_pixels "$1" "${cell_points[@]}")
-  for ((r = 0; r < rows; r++)); do
-    for ((c = 0; c < columns; c++)); do
-      local here=${colours[r * columns + c]}
-      [ -n "${piece_colours[$here]:-}" ] || continue
-      if { ((c + 1 < columns)) && [ "$here" = "${colours[r * columns + c + 1]}" ]; } ||
-         { ((r + 1 < rows)) && [ "$here" = "${colours[(r + 1) * columns + c]}" ]; }; then
-        echo "$((board_x + c * cell + cell / 2)) $((board_y + r * cell + cell / 2))"
-        return 0
-      fi
-    done
-  done
-  return 1
-}
-
 # Clears a cluster of the board at rest in screenshot `before`; screenshot
 # `name` shows the board at rest again afterwards, with a higher score.
 clear_a_cluster() { # name before
@@ -86,9 +41,9 @@ clear_a_cluster() { # name before
   read -r cx cy <<< "$(find_cluster "$2")"
   [ -n "${cx:-}" ] || e2e_fail "no cluster on the board of $2.png"
   # The cluster fades and the pieces above fall.
-  e2e_act "$1" "$board_x" "$board_y" "$board_size" "$board_size" e2e_click "$cx" "$cy"
+  e2e_act "$1" ${BOARD_AREA} e2e_click "$cx" "$cy"
   park_mouse "$1"
-  [ "$(e2e_pixels_differing "$1" ${board_region} "$2")" != "0" ] \
+  [ "$(e2e_pixels_differing "$1" ${BOARD_AREA} "$2")" != "0" ] \
     || e2e_fail "the click on $2.png did not change the board"
   [ "$(e2e_pixels_differing "$1" ${score_region} "$2")" != "0" ] \
     || e2e_fail "the cluster cleared on $2.png scored nothing"
@@ -122,7 +77,7 @@ first_score=$(saved_score)
 # Second run: the same board and score come back.
 start_game
 park_mouse restarted
-board_diff=$(e2e_pixels_differing restarted ${board_region} played)
+board_diff=$(e2e_pixels_differing restarted ${BOARD_AREA} played)
 score_diff=$(e2e_pixels_differing restarted ${score_region} played)
 [ "$board_diff" = "0" ] || e2e_fail "the board after the restart differs in $board_diff pixels"
 [ "$score_diff" = "0" ] || e2e_fail "the score after the restart differs in $score_diff pixels"

@@ -103,7 +103,7 @@ TEST(ClipCheckBoxTest, SixLooks) {
   EXPECT_EQ(box.currentSequence, kCheckHoverUnticked);
   EXPECT_TRUE(box.OnMouseDown(5, 5));
   EXPECT_EQ(box.currentSequence, kCheckPressedUnticked);
-  EXPECT_FALSE(box.pressed);  // a check box is never clicked
+  EXPECT_TRUE(box.pressed);
   EXPECT_TRUE(box.OnMouseMove(6, 6, true));
   EXPECT_EQ(box.currentSequence, kCheckPressedUnticked);  // no change while held
   EXPECT_TRUE(box.OnMouseUp(5, 5));
@@ -115,20 +115,60 @@ TEST(ClipCheckBoxTest, SixLooks) {
   EXPECT_EQ(box.currentSequence, kCheckTicked);
 }
 
-TEST(ClipCheckBoxTest, TwoLooksToggleOnEveryReleaseInside) {
+TEST(ClipCheckBoxTest, TwoLooksToggleAtEveryClick) {
   OClipCheckBox box;
   AddLooks(box, 2, 20, 20);
-  EXPECT_TRUE(box.OnMouseDown(5, 5));
-  EXPECT_FALSE(box.ticked);
-  EXPECT_EQ(box.currentSequence, kCheckUnticked);
   const bool expected[] = {true, false, true};
   for (bool ticked : expected) {
+    EXPECT_TRUE(box.OnMouseDown(5, 5));
+    EXPECT_EQ(box.currentSequence, ticked ? kCheckUnticked : kCheckTicked);
     EXPECT_TRUE(box.OnMouseUp(5, 5));
     EXPECT_EQ(box.ticked, ticked);
     EXPECT_EQ(box.currentSequence, ticked ? kCheckTicked : kCheckUnticked);
   }
+  EXPECT_TRUE(box.OnMouseDown(5, 5));
   EXPECT_FALSE(box.OnMouseUp(30, 5));
   EXPECT_TRUE(box.ticked);
+}
+
+// Two boxes side by side: only the release inside the box its press began on
+// toggles; every other release shows the look of the button up.
+TEST(ClipCheckBoxTest, OnlyTheReleaseOfAPressBegunOnTheBoxTogglesIt) {
+  constexpr int kNoPress = -1;
+  const struct {
+    const char* what;
+    int pressX, releaseX;
+    bool firstTicked, secondTicked;
+    int firstLook, secondLook;
+  } cases[] = {
+      {"press and release on the first", 5, 5, true, false, kCheckPressedTicked, kCheckUnticked},
+      {"press and release on the second", 35, 35, false, true, kCheckUnticked, kCheckPressedTicked},
+      {"a release with no press", kNoPress, 5, false, false, kCheckHoverUnticked, kCheckUnticked},
+      {"press on the first, release on the second", 5, 35, false, false, kCheckUnticked,
+       kCheckHoverUnticked},
+      {"press on the first, release beside both", 5, 70, false, false, kCheckUnticked,
+       kCheckUnticked},
+      {"press beside both, release on the first", 70, 5, false, false, kCheckHoverUnticked,
+       kCheckUnticked},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OClipCheckBox first;
+    OClipCheckBox second;
+    AddLooks(first, 6, 20, 20);
+    AddLooks(second, 6, 20, 20);
+    second.x = 30;
+    if (c.pressX != kNoPress) {
+      first.OnMouseDown(c.pressX, 5);
+      second.OnMouseDown(c.pressX, 5);
+    }
+    EXPECT_EQ(first.OnMouseUp(c.releaseX, 5), c.firstTicked);
+    EXPECT_EQ(second.OnMouseUp(c.releaseX, 5), c.secondTicked);
+    EXPECT_EQ(first.ticked, c.firstTicked);
+    EXPECT_EQ(second.ticked, c.secondTicked);
+    EXPECT_EQ(first.currentSequence, c.firstLook);
+    EXPECT_EQ(second.currentSequence, c.secondLook);
+  }
 }
 
 TEST(ClipCheckBoxTest, KeyAndCallsSetTheState) {
@@ -150,6 +190,7 @@ TEST(ClipCheckBoxTest, InvisibleBoxStillAnswersItsOwnHitTest) {
   OClipCheckBox box;
   AddLooks(box, 2, 20, 20);
   box.visible = false;  // the screen filters invisible controls, the box does not
+  EXPECT_TRUE(box.OnMouseDown(5, 5));
   EXPECT_TRUE(box.OnMouseUp(5, 5));
   EXPECT_TRUE(box.ticked);
 }

@@ -577,9 +577,26 @@ TEST_F(ScreenTest, InvisibleControlsGetNoMouse) {
   EXPECT_EQ(screen->OnLButtonUp(5, 5), nullptr);
   EXPECT_FALSE(box->ticked);
   box->visible = true;
+  screen->OnLButtonDown(5, 5);
   EXPECT_EQ(screen->OnLButtonUp(5, 5), box);
   EXPECT_TRUE(box->ticked);
-  EXPECT_TRUE(screen->commands.empty());  // a check box is never clicked
+}
+
+// A check box's click reaches OnCommand as a button's does, and the release
+// ends its press: one more release alone toggles nothing.
+TEST_F(ScreenTest, ACheckBoxTogglesOnceAtTheReleaseOfItsPress) {
+  auto screen = MakeScreen(0, 0, 200, 200);
+  auto* box = new OClipCheckBox();
+  AddLooks(*box, 2, 20, 20);
+  screen->AddControl(box);
+  screen->OnLButtonDown(5, 5);
+  EXPECT_EQ(screen->OnLButtonUp(5, 5), box);
+  EXPECT_TRUE(box->ticked);
+  EXPECT_EQ(screen->commands, std::vector<OClipControl*>{box});
+  EXPECT_FALSE(box->pressed);
+  EXPECT_EQ(screen->OnLButtonUp(5, 5), nullptr);
+  EXPECT_TRUE(box->ticked);
+  EXPECT_EQ(screen->commands.size(), 1u);
 }
 
 TEST_F(ScreenTest, ClickHandlerMayRemoveTheClickedControl) {

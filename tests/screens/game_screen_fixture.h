@@ -24,6 +24,16 @@ class GameScreenTest : public ProgramTest {
     ASSERT_NE(clip, nullptr);
     Click(static_cast<int>(clip->x) + clip->width / 2, static_cast<int>(clip->y) + clip->height / 2);
   }
+  // Opens a dialog with its button, presses in the dialog's middle and, with
+  // the button still down, closes the dialog with Esc.
+  void PressOnDialogThenEscape(const OClipButton* opener) {
+    ClickClip(opener);
+    const OEngine& dialog = *g_currentScreen;
+    ASSERT_NE(&dialog, g_gameScreen);
+    Press(dialog.originX + dialog.width / 2, dialog.originY + dialog.height / 2);
+    Key(kKeyEscape);
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
+  }
   void RightClick(int x, int y) {
     window.HandleMessage(FakePlatform::Mouse(EventType::RButtonDown, x, y));
     window.HandleMessage(FakePlatform::Mouse(EventType::RButtonUp, x, y));

@@ -162,6 +162,98 @@ TEST_F(GameScreenTest, APressThatADialogInterruptsEndsThereAndClicksNothingLater
   }
 }
 
+// A release makes a move only when its press began on the board of the game
+// screen: not after a press on a dialog that Esc closed, on a button, beside
+// the board or with the right button, nor when a dialog took the press.
+TEST_F(GameScreenTest, AReleaseMovesOnlyWhenItsPressBeganOnTheBoard) {
+  Start();
+  const struct {
+    const char* what;
+    std::function<void(int x, int y)> before;  // the release follows at (x, y)
+    bool moves;
+    bool pausedAfter;
+  } cases[] = {
+      {"a press on the group", [this](int x, int y) { Press(x, y); }, true, false},
+      {"no press", [](int, int) {}, false, false},
+      {"a press on the help", [this](int, int) { PressOnDialogThenEscape(Game().helpButton); },
+       false, false},
+      {"a press on the high scores",
+       [this](int, int) { PressOnDialogThenEscape(Game().top10Button); }, false, false},
+      {"a press on the exit question",
+       [this](int, int) { PressOnDialogThenEscape(Game().exitButton); }, false, false},
+      {"a press on the group that a dialog takes",
+       [this](int x, int y) {
+         Press(x, y);
+         ShowExit();
+         Key(kKeyEscape);
+       },
+       false, false},
+      {"a press on a button",
+       [this](int, int) {
+         const OClipButton& options = *Game().optionsButton;
+         Press(static_cast<int>(options.x) + 5, static_cast<int>(options.y) + 5);
+       },
+       false, false},
+      {"a press beside the board", [this](int, int) { Press(700, 560); }, false, false},
+      // It pauses; a left release alone does not go on.
+      {"the right button on the group",
+       [this](int x, int y) {
+         window.HandleMessage(FakePlatform::Mouse(EventType::RButtonDown, x, y));
+       },
+       false, true},
+      // The game screen kept the input: the release still ends its press.
+      {"a press on the group, then the focus lost",
+       [this](int x, int y) {
+         Press(x, y);
+         platform.focus = false;
+         Tick();
+         ASSERT_TRUE(Game().paused);
+         platform.focus = true;
+       },
+       true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Settle();
+    const int cell = ClusterCell();
+    ASSERT_GE(cell, 0);
+    int x = 0, y = 0;
+    CellCentre(cell, &x, &y);
+    const int pieces = Game().currentGame->GetPieceCount();
+    c.before(x, y);
+    Release(x, y);
+    EXPECT_EQ(Game().currentGame->m_map.m_exploding, c.moves);
+    EXPECT_EQ(Game().paused, c.pausedAfter);
+    if (Game().paused) Key(kKeySpace);
+    Settle();
+    EXPECT_EQ(Game().currentGame->GetPieceCount() < pieces, c.moves);
+    // A release off the board after a press on it is no move either.
+    const int left = Game().currentGame->GetPieceCount();
+    Press(x, y);
+    Release(700, 560);
+    Settle();
+    EXPECT_EQ(Game().currentGame->GetPieceCount(), left);
+  }
+}
+
+// The press began on the intro, held until the game screen took over.
+TEST_F(GameScreenTest, APressHeldOnTheIntroIsNoMoveOnTheGameScreen) {
+  ProgramTest::Start();
+  Press(200, 200);
+  for (int i = 0; i < 200 && g_currentScreen != g_gameScreen; ++i) Tick();
+  ASSERT_EQ(g_currentScreen, g_gameScreen);
+  Settle();
+  const int cell = ClusterCell();
+  ASSERT_GE(cell, 0);
+  int x = 0, y = 0;
+  CellCentre(cell, &x, &y);
+  const int pieces = Game().currentGame->GetPieceCount();
+  Release(x, y);
+  EXPECT_FALSE(Game().currentGame->m_map.m_exploding);
+  Settle();
+  EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
+}
+
 TEST_F(GameScreenTest, TheDragStripEndsAtRow10AndColumn600) {
   Start();
   const struct {
@@ -188,7 +280,7 @@ TEST_F(GameScreenTest, InFullScreenADragMovesNothing) {
   EXPECT_EQ(platform.windowRectCalls.size(), calls);
 }
 
-TEST_F(GameScreenTest, TheRightButtonPausesWithBlinkingOverlaysAndALeftReleaseResumes) {
+TEST_F(GameScreenTest, TheRightButtonPausesWithBlinkingOverlaysAndALeftClickResumes) {
   Start();
   RightClick(300, 300);
   ASSERT_TRUE(Game().paused);
@@ -205,7 +297,7 @@ TEST_F(GameScreenTest, TheRightButtonPausesWithBlinkingOverlaysAndALeftReleaseRe
   }
   EXPECT_NE(Game().pauseOverlay->visible, shown);
   EXPECT_EQ(Game().hintOverlay->visible, Game().pauseOverlay->visible);
-  Release(700, 400);
+  Click(700, 400);
   EXPECT_FALSE(Game().paused);
   EXPECT_EQ(Game().pauseOverlay, nullptr);
   EXPECT_EQ(Game().hintOverlay, nullptr);
@@ -510,6 +602,47 @@ TEST_F(GameScreenTest, AGameBoxWithoutAScoreSwitchesGamesAtTheNextFrame) {
   EXPECT_EQ(Game().gameKind, kGameDuel);
   for (int kind = 0; kind < kGameCount; ++kind) {
     EXPECT_EQ(Game().kindBoxes[kind]->ticked, kind == kGameDuel) << kind;
+  }
+}
+
+// A game box acts only at the release of a press begun on it, on this screen.
+TEST_F(GameScreenTest, AGameBoxActsOnlyAtTheReleaseOfAPressBegunOnIt) {
+  Start();
+  Game().score = 0;
+  const OClipCheckBox& duel = *Game().kindBoxes[kGameDuel];
+  const OClipCheckBox& fighter = *Game().kindBoxes[kGameFighter];
+  const auto middle = [](const OClip& clip, int* x, int* y) {
+    *x = static_cast<int>(clip.x) + clip.width / 2;
+    *y = static_cast<int>(clip.y) + clip.height / 2;
+  };
+  const auto pressOn = [&](const OClip& clip) {
+    int x = 0, y = 0;
+    middle(clip, &x, &y);
+    Press(x, y);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> before;
+    bool acts;
+  } cases[] = {
+      {"no press", [] {}, false},
+      {"a press on the Fighter's box", [&] { pressOn(fighter); }, false},
+      {"a press on the board", [this] { Press(300, 300); }, false},
+      {"a press on the help", [this] { PressOnDialogThenEscape(Game().helpButton); }, false},
+      {"a press on the Duel's box", [&] { pressOn(duel); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
+    int x = 0, y = 0;
+    middle(duel, &x, &y);
+    Release(x, y);
+    EXPECT_EQ(g_newGameNeeded, c.acts);
+    EXPECT_EQ(Game().pendingKind, c.acts ? kGameDuel : kGameCreator);
+    for (int kind = 0; kind < kGameCount; ++kind) {
+      EXPECT_EQ(Game().kindBoxes[kind]->ticked, kind == kGameCreator) << kind;
+    }
   }
 }
 
