@@ -22,6 +22,11 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora" 60
+# The monkey starts on the game screen. Its points are client pixels of that
+# screen: on the smaller splash before it many land on the desktop, whose
+# menu (a right click) starts other programs, such as the window manager's
+# settings, that then cover the game and take its clicks.
+e2e_wait_geometry 800 600 60
 
 RANDOM=${PLK_MONKEY_SEED:-$$}
 echo "monkey seed $RANDOM for ${seconds}s"
