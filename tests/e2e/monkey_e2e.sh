@@ -81,7 +81,8 @@ fi
 #
 # A dialog is told by the frame all dialog pictures share (three points near
 # its top left and bottom right corners); the high scores stand where the
-# options do, with a name field at (150, 110). Name and client x y w h:
+# options do, with a name field at (345, 104), right of any name. Name and
+# client x y w h:
 readonly TOUR_DIALOGS=("help 20 20 560 560" "options 100 20 410 560"
   "confirmation 120 200 360 210" "game-over 109 150 410 310")
 
@@ -97,7 +98,7 @@ dialogs_seen() { # name
     read -r _ x y w h <<< "$dialog"
     points+=("$((x + 8)),$((y + 8))" "$((x + 12)),$((y + 12))" "$((x + w - 8)),$((y + h - 8))")
   done
-  mapfile -t colours < <(e2e_pixels "$1" "${points[@]}" 150,110)
+  mapfile -t colours < <(e2e_pixels "$1" "${points[@]}" 345,104)
   for i in "${!TOUR_DIALOGS[@]}"; do
     frame_colours "${colours[@]:3 * i:3}" || continue
     dialog=${TOUR_DIALOGS[i]%% *}
