@@ -65,16 +65,21 @@ pixels_differing() { # a.png b.png
   compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
-# Whether a pixel of screenshot `name` lies within `tolerance` of the colour
-# in every channel (the dialog pictures are JPEG-coded).
-pixel_near() { # name x y RRGGBB tolerance
-  local got want=$4
-  got=$(e2e_pixel "$1" "$2" "$3")
-  [ -n "$got" ] || return 1
+# Whether a colour (RRGGBB; "-" or nothing for a point outside the display)
+# lies within `tolerance` of another in every channel (the dialog pictures are
+# JPEG-coded).
+colour_near() { # got RRGGBB tolerance
+  local got=$1 want=$2 i
+  [ "${#got}" = 6 ] || return 1
   for i in 0 2 4; do
     local d=$((16#${got:i:2} - 16#${want:i:2}))
-    [ "${d#-}" -le "$5" ] || return 1
+    [ "${d#-}" -le "$3" ] || return 1
   done
+}
+
+# Whether a pixel of screenshot `name` lies within `tolerance` of the colour.
+pixel_near() { # name x y RRGGBB tolerance
+  colour_near "$(e2e_pixel "$1" "$2" "$3")" "$4" "$5"
 }
 
 pixel_near_now() { # name x y RRGGBB
