@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_read.h"
 #include "engine/random.h"
 
 namespace {
@@ -94,7 +95,6 @@ constexpr int kNibbles = 16;  // a 64-bit block as nibble positions
 constexpr int kSubKeyGroupBits = 6;
 constexpr int kHalfKeyBits = 28;
 constexpr std::uint32_t kHalfKeyMask = (1u << kHalfKeyBits) - 1;
-constexpr std::size_t kReadChunk = 10240;
 // Beyond any configuration text; keeps a wrong path (a device, a huge file) from
 // being read into memory without end.
 constexpr std::size_t kMaxEncryptedFileSize = 64u << 20;
@@ -260,28 +260,6 @@ void Crc32Table(std::uint32_t polynomial) {
       entry = (entry & 0x80000000u) ? (entry << 1) ^ polynomial : entry << 1;
     s_crcTable[i] = entry;
   }
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  bool ok = true;
-  for (;;) {
-    const std::size_t old = bytes.size();
-    if (old >= kMaxEncryptedFileSize) {
-      ok = false;
-      break;
-    }
-    bytes.resize(old + kReadChunk);
-    const std::size_t got = std::fread(bytes.data() + old, 1, kReadChunk, file);
-    bytes.resize(old + got);
-    if (got < kReadChunk) {
-      ok = !std::ferror(file);
-      break;
-    }
-  }
-  std::fclose(file);
-  return ok;
 }
 
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
@@ -524,7 +502,9 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
 bool LoadEncryptedFile(const std::string& path, std::string& text, const char* key,
                        int keyLength) {
   std::vector<unsigned char> file;
-  if (!ReadWholeFile(path, file) || file.size() < kCrcBytes) return false;
+  if (!ReadRegularFile(path.c_str(), file, kMaxEncryptedFileSize) || file.size() < kCrcBytes) {
+    return false;
+  }
   const int cipherLength = static_cast<int>(file.size()) - kCrcBytes;
   std::vector<unsigned char> plain(file.size() + kCipherBlockSize);
   const int plainLength = DecryptBuffer(kCipherModeDes, file.data(), cipherLength, plain.data(),

@@ -33,9 +33,9 @@ int DecryptBuffer(int mode, const unsigned char* input, int length, unsigned cha
 // 0xFFFFFFFF; with kCrc32Polynomial it is CRC-32/BZIP2.
 std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t polynomial);
 
-// Reads, deciphers and verifies a whole enciphered file. On success assigns the
-// plain text to text and returns true; on any failure returns false and leaves
-// text unchanged.
+// Reads, deciphers and verifies a whole enciphered file, a regular one of at
+// most 64 MiB (engine/file_read.h). On success assigns the plain text to text
+// and returns true; on any failure returns false and leaves text unchanged.
 bool LoadEncryptedFile(const std::string& path, std::string& text, const char* key, int keyLength);
 
 // Enciphers text and replaces the file at path with it, through a temporary file

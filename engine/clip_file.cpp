@@ -3,13 +3,13 @@
 // anything of that size is allocated.
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "engine/cipher.h"
 #include "engine/clip.h"
+#include "engine/file_read.h"
 #include "engine/jpeg.h"
 #include "engine/settings.h"
 
@@ -65,17 +65,6 @@ class ByteReader {
   std::vector<unsigned char> bytes_;
   std::size_t position_ = 0;
 };
-
-bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), std::fclose);
-  if (!file) return false;
-  unsigned char chunk[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-    bytes->insert(bytes->end(), chunk, chunk + got);
-  }
-  return std::ferror(file.get()) == 0;
-}
 
 // One image of the file: its picture until a frame takes it over, and the
 // picture itself for later frames to share.
@@ -199,7 +188,7 @@ bool OClip::LoadFromFile(const char* path) {
   Clear();
   Reset();
   std::vector<unsigned char> bytes;
-  if (!ReadWholeFile(path, &bytes)) return false;
+  if (!ReadRegularFile(path, bytes)) return false;
   ByteReader reader(std::move(bytes));
 
   const unsigned char* signature = reader.Take(kSignatureSize);

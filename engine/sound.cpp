@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <utility>
+
+#include "engine/file_read.h"
 
 namespace {
 
@@ -26,22 +25,6 @@ std::uint16_t Le16(const std::vector<unsigned char>& bytes, std::size_t at) {
 std::uint32_t Le32(const std::vector<unsigned char>& bytes, std::size_t at) {
   return static_cast<std::uint32_t>(Le16(bytes, at)) |
          static_cast<std::uint32_t>(Le16(bytes, at + 2)) << 16;
-}
-
-// The whole file, or false. Only regular files: a directory opens, but its
-// "size" is no byte count.
-bool ReadWholeFile(const char* fileName, std::vector<unsigned char>* bytes) {
-  std::error_code error;
-  if (fileName == nullptr || !std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in.seekg(0, std::ios::end)) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) return false;
-  std::vector<unsigned char> read(static_cast<std::size_t>(size));
-  in.read(reinterpret_cast<char*>(read.data()), size);
-  if (in.gcount() != size) return false;
-  *bytes = std::move(read);
-  return true;
 }
 
 // The one from-memory player of the program, shared by every table: the voice
@@ -100,7 +83,7 @@ OSoundData::~OSoundData() {
 bool OSoundData::Open(const char* fileName) {
   Close();
   std::vector<unsigned char> file;
-  if (!ReadWholeFile(fileName, &file) || !ReadWaveHeader(file, &format, &dataSize)) {
+  if (!ReadRegularFile(fileName, file) || !ReadWaveHeader(file, &format, &dataSize)) {
     return false;
   }
   view = std::move(file);
@@ -174,7 +157,7 @@ void OSound::Clear() {
 
 bool OSound::Load(int id, const char* fileName) {
   std::vector<unsigned char> image;
-  if (!ReadWholeFile(fileName, &image)) return false;
+  if (!ReadRegularFile(fileName, image)) return false;
   WavInfoStruct& sound = sounds[id];
   ReleaseMemoryVoice(sound);
   sound.fileName = fileName;

@@ -1,5 +1,8 @@
 #include "engine/sound.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/fake_audio_device.h"
+#include "tests/support/fifo_wait.h"
 #include "tests/support/wave_fixture.h"
 
 namespace {
@@ -132,11 +136,17 @@ TEST(WaveHeader, ReadsTheFormatFieldsLittleEndian) {
   EXPECT_EQ(dataSize, 8u);
 }
 
-TEST(WaveHeader, MissingFileAndFolderAreNotOpened) {
+TEST(WaveHeader, MissingFileFolderAndFifoAreNotOpened) {
   OSoundData data(nullptr);
   EXPECT_FALSE(data.Open(MissingTestFile("nowhere.wav").c_str()));
   EXPECT_FALSE(data.Open(testing::TempDir().c_str()));
   EXPECT_FALSE(data.Open(nullptr));
+  const std::string fifo = MissingTestFile("fifo.wav");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  bool opened = true;
+  EXPECT_FALSE(WaitsOnFifo(fifo, [&] { opened = data.Open(fifo.c_str()); }));
+  EXPECT_FALSE(opened);
+  ::unlink(fifo.c_str());
   EXPECT_EQ(data.GetDataSize(), 0u);
 }
 

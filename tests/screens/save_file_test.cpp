@@ -32,6 +32,7 @@
 #include "screens/my_game.h"
 #include "screens/scores_table.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/fifo_wait.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
 
@@ -358,6 +359,39 @@ TEST_F(SaveFile, EachKindOfBadFileIsKeptBesideAndResetsTheOptions) {
     EXPECT_TRUE(v.newGameNeeded) << c.what << ": kept from before";
     EXPECT_EQ(ReadBytes(path + ".bad"), c.bytes) << c.what;
     EXPECT_FALSE(fs::exists(path)) << c.what;
+  }
+}
+
+// What is not a regular file is a bad save too: set aside at once (a fifo
+// without a writer is never waited on) and the options reset.
+TEST_F(SaveFile, WhatIsNotARegularFileIsSetAsideWithoutAWait) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& path);
+    bool (*isKept)(const fs::path& kept);
+  };
+  const Case cases[] = {
+      {"a fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       [](const fs::path& kept) { return fs::is_fifo(fs::symlink_status(kept)); }},
+      {"a link to a device without end",
+       [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+       [](const fs::path& kept) { return fs::is_symlink(kept); }},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); },
+       [](const fs::path& kept) { return fs::is_directory(fs::symlink_status(kept)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(path);
+    SaveOptionValues v = Unusual();
+    bool read = true;
+    EXPECT_FALSE(WaitsOnFifo(path, [&] { read = Read(v); }));
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(v.sound);
+    EXPECT_EQ(v.gameSpeed, 2);
+    EXPECT_EQ(v.level, 0);
+    EXPECT_TRUE(c.isKept(path + ".bad"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    fs::remove_all(path + ".bad");
   }
 }
 

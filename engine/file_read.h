@@ -1,0 +1,14 @@
+#pragma once
+// The one way the program reads a whole file: the data files at its start and
+// the save file.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Reads the regular file at path (a link to one counts) into bytes. False, with
+// bytes emptied, when it cannot be opened or read, when it is anything but a
+// regular file (a folder, a fifo, a device: opened without waiting for a
+// writer and never read), or when it holds more than limit bytes.
+bool ReadRegularFile(const char* path, std::vector<unsigned char>& bytes,
+                     std::size_t limit = SIZE_MAX);

@@ -1,0 +1,103 @@
+// The whole-file reader every data file and the save file go through: regular
+// files only, read whole up to a limit, and never a wait on a fifo.
+#include "engine/file_read.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/cipher.h"
+#include "engine/settings.h"
+#include "tests/support/fifo_wait.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+class FileRead : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plk_read_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+
+  std::string Write(const std::string& name, const std::string& text) const {
+    std::ofstream(PathOf(name), std::ios::binary) << text;
+    return PathOf(name);
+  }
+
+  std::string Fifo(const std::string& name) const {
+    EXPECT_EQ(::mkfifo(PathOf(name).c_str(), 0600), 0);
+    return PathOf(name);
+  }
+
+  fs::path dir;
+};
+
+Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST_F(FileRead, OnlyARegularFileOfAtMostTheLimitIsRead) {
+  const std::string big(200000, 'x');  // more than one read's chunk
+  fs::create_symlink(Write("target", "linked"), PathOf("link"));
+  fs::create_directory(PathOf("folder"));
+  fs::create_symlink("/dev/zero", PathOf("zeros"));
+  struct Case {
+    const char* what;
+    std::string path;
+    std::size_t limit;
+    bool read;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a regular file", Write("plain", "abc"), SIZE_MAX, true, "abc"},
+      {"an empty file", Write("empty", ""), SIZE_MAX, true, ""},
+      {"a big file, read whole", Write("big", big), SIZE_MAX, true, big},
+      {"a link to a regular file", PathOf("link"), SIZE_MAX, true, "linked"},
+      {"a file of exactly the limit", Write("four", "abcd"), 4, true, "abcd"},
+      {"a file one byte over the limit", Write("five", "abcde"), 4, false, ""},
+      {"a missing file", PathOf("missing"), SIZE_MAX, false, ""},
+      {"a folder", PathOf("folder"), SIZE_MAX, false, ""},
+      {"a link to a device without end", PathOf("zeros"), SIZE_MAX, false, ""},
+      {"a device", "/dev/null", SIZE_MAX, false, ""},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = BytesOf("left from before");
+    EXPECT_EQ(ReadRegularFile(c.path.c_str(), bytes, c.limit), c.read) << c.what;
+    EXPECT_EQ(bytes, BytesOf(c.bytes)) << c.what;
+  }
+  Bytes bytes;
+  EXPECT_FALSE(ReadRegularFile(nullptr, bytes));
+}
+
+TEST_F(FileRead, AFifoWithoutAWriterIsTurnedAwayAtOnce) {
+  const std::string fifo = Fifo("fifo");
+  bool read = true;
+  Bytes bytes = BytesOf("left from before");
+  EXPECT_FALSE(WaitsOnFifo(fifo, [&] { read = ReadRegularFile(fifo.c_str(), bytes); }));
+  EXPECT_FALSE(read);
+  EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileRead, AnEncipheredFileThatIsAFifoIsNotLoaded) {
+  const std::string fifo = Fifo("plnkgame.cfg");
+  std::string text = "kept";
+  bool loaded = true;
+  EXPECT_FALSE(WaitsOnFifo(fifo, [&] {
+    loaded = LoadEncryptedFile(fifo, text, kResourceConfigKey, kCipherKeyLength);
+  }));
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(text, "kept");
+}
+
+}  // namespace
