@@ -357,10 +357,12 @@ bool CloseAfter(bool ok, int fd) {
   return ::close(fd) == 0;
 }
 
-// A save's temporary file: written through fd, locked through lockFd, a second
-// open of it, so that the write's close is checked before the rename while the
-// lock lasts until the file has its final name. The lock's descriptor is open
-// for writing: NFS emulates flock with a write lock, which needs one.
+// A save's temporary file: written through fd, locked through lockFd, a
+// duplicate of it. The lock belongs to the open file description they share, so
+// it outlasts the write's checked close before the rename and lasts until the
+// file has its final name. No second open: that would need the file's
+// permission to write, which a umask such as 0277 takes away; the description
+// is open for writing, as NFS's emulation of flock needs.
 struct Temporary {
   std::string name;
   int fd = -1;
@@ -374,11 +376,11 @@ bool TryTemporary(const std::string& path, Temporary& temporary) {
   temporary.name = path + kTemporaryMarker + kUniqueLetters;
   temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
   if (temporary.fd < 0) return false;
-  temporary.lockFd = ::open(temporary.name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  temporary.lockFd = ::fcntl(temporary.fd, F_DUPFD_CLOEXEC, 0);
   if (temporary.lockFd >= 0 && LockUnlessUnavailable(temporary.lockFd)) {
     if (NamesFile(AT_FDCWD, temporary.name.c_str(), temporary.fd)) return true;
     errno = ENOENT;
-  } else if (errno != ENOENT) {
+  } else {
     UnlinkKeepingErrno(temporary.name);  // still ours: nobody else could lock it
   }
   if (temporary.lockFd >= 0) CloseKeepingErrno(temporary.lockFd);
@@ -414,18 +416,27 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
   return true;
 }
 
+// Opens a leftover temporary for its lock: for writing, as NFS's lock needs,
+// yet neither truncated nor waited on (a fifo). A leftover its owner may not
+// write (a umask such as 0277 makes them) is opened for reading instead, which
+// a local disk locks as well.
+int OpenForLock(int folderFd, const char* name) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  const int fd = ::openat(folderFd, name, O_WRONLY | kFlags);
+  if (fd >= 0 || errno != EACCES) return fd;
+  return ::openat(folderFd, name, O_RDONLY | kFlags);
+}
+
 // Removes one temporary when it is a regular file (a link is not followed)
 // that no live writer holds: its lock must be taken at once, and one that
 // cannot be locked for any reason stays. Once locked, the name must still be
-// the file opened, which another save may have made anew. It is opened for
-// writing, as NFS's lock needs, yet neither truncated nor waited on (a fifo).
+// the file opened, which another save may have made anew.
 void RemoveIfLeftover(int folderFd, const char* name) {
   struct stat named {};
   if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
     return;
   }
-  const int fd =
-      ::openat(folderFd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = OpenForLock(folderFd, name);
   if (fd < 0) return;
   struct stat opened {};
   if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&

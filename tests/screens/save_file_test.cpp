@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,14 @@ struct Flush {
 // Set while a test records the program's flushes.
 std::vector<Flush>* g_flushes = nullptr;
 
+// The test's own opens, past the refusals the test program's open may make.
+int OpenAsRoot(const char* path, int flags) {
+  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_CLOEXEC, 0));
+}
+
 // Tried as a start-up's cleaner does, through a descriptor open for writing.
 bool LockedElsewhere(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = OpenAsRoot(path.c_str(), O_WRONLY);
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -115,6 +121,18 @@ int LockRefusal(int fd, int operation) {
   return 0;
 }
 
+// Whether the test program's open refuses, as the kernel does for anyone but
+// root, a write open of a file whose owner may not write it. The tests run as
+// root, whom the kernel lets write any file.
+bool g_ownerWriteChecked = false;
+
+bool OwnerMayNotWrite(int folderFd, const char* path, int flags) {
+  if (!g_ownerWriteChecked || (flags & O_ACCMODE) == O_RDONLY) return false;
+  struct stat status {};
+  const int follow = (flags & O_NOFOLLOW) != 0 ? AT_SYMLINK_NOFOLLOW : 0;
+  return ::fstatat(folderFd, path, &status, follow) == 0 && (status.st_mode & S_IWUSR) == 0;
+}
+
 // A test hook set for one scope, and back to its old value after it.
 template <typename T>
 class Scoped {
@@ -131,9 +149,10 @@ class Scoped {
 
 }  // namespace
 
-// The test program's own fsync and flock stand in for the C library's, so the
-// tests see what the save flushed and when, and can make the file system refuse
-// a flush or a lock; by default they hand every call on to the kernel.
+// The test program's own fsync, open and flock stand in for the C library's, so
+// the tests see what the save flushed and when, and can make the file system
+// refuse a flush, a write open or a lock; by default they hand every call on to
+// the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
   if (FlushRefused(fd)) {
@@ -141,6 +160,32 @@ extern "C" int fsync(int fd) {
     return -1;
   }
   return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" int openat(int folderFd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if (OwnerMayNotWrite(folderFd, path, flags)) {
+    errno = EACCES;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_openat, folderFd, path, flags, mode));
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  return openat(AT_FDCWD, path, flags, mode);
 }
 
 extern "C" int flock(int fd, int operation) noexcept {
@@ -532,7 +577,7 @@ class LockingChild {
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int fd = ::open(name.c_str(), O_WRONLY);
+      const int fd = OpenAsRoot(name.c_str(), O_WRONLY);
       const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
       [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
       for (;;) ::pause();
@@ -569,17 +614,25 @@ TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
 }
 
 // Where the file system emulates locks, or has none, a save goes on as it did
-// before it locked; the cleaner removes only what it could lock.
-TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissing) {
+// before it locked; the cleaner removes only what it could lock. A umask such
+// as 0277 makes new files their owner may read but not write, in a folder he
+// may write: a save needs no second open of its temporary, and the cleaner
+// opens such a leftover for reading, which locks on a local disk but not on
+// NFS, where an exclusive lock needs a descriptor open for writing.
+TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissingOrFilesAreReadOnly) {
   struct Case {
     const char* what;
     FlockRule rule;
+    mode_t umask;
     bool writersLock;
+    bool deadGoes;
   };
   const Case cases[] = {
-      {"a local disk", FlockRule::kLocal, true},
-      {"NFS: an exclusive lock needs a descriptor open for writing", FlockRule::kNfs, true},
-      {"no lock service: every lock refused", FlockRule::kNoLockService, false},
+      {"a local disk", FlockRule::kLocal, 022, true, true},
+      {"NFS", FlockRule::kNfs, 022, true, true},
+      {"no lock service: every lock refused", FlockRule::kNoLockService, 022, false, false},
+      {"a local disk, new files read-only", FlockRule::kLocal, 0277, true, true},
+      {"NFS, new files read-only", FlockRule::kNfs, 0277, true, false},
   };
   const fs::path folder = fs::path(path).parent_path();
   const fs::path dead = path + ".tmp-Dead01";
@@ -587,30 +640,37 @@ TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scoped rule(g_flockRule, c.rule);
+    Scoped ownerWrite(g_ownerWriteChecked, true);
+    const mode_t oldMask = ::umask(c.umask);
     fs::remove(path);  // what loads back is this case's save
-    tree.Clear();
-    WriteOptionKeys(tree, Unusual(), table);
-    std::vector<Flush> flushes;
-    g_flushes = &flushes;
-    errno = 0;
-    EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
-    g_flushes = nullptr;
-    EXPECT_EQ(!flushes.empty() && flushes.front().locked, c.writersLock)
-        << "the temporary is locked while it is flushed";
+    WriteBytes(dead, "a killed writer's half save");
+    WriteBytes(live, "a save being written");
+    LockingChild writer(live);
+    EXPECT_EQ(writer.locked(), c.writersLock);
+    for (int save = 1; save <= 2; ++save) {  // the second replaces a file of the first's mode
+      tree.Clear();
+      WriteOptionKeys(tree, Unusual(), table);
+      std::vector<Flush> flushes;
+      g_flushes = &flushes;
+      errno = 0;
+      EXPECT_TRUE(WriteSaveFile(path, tree)) << "save " << save << ": " << std::strerror(errno);
+      g_flushes = nullptr;
+      EXPECT_EQ(!flushes.empty() && flushes.front().locked, c.writersLock)
+          << "save " << save << ": the temporary is locked while it is flushed";
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~c.umask));
     OConfig fresh;
     SaveOptionValues read;
     const bool loaded = ReadSaveFile(path, fresh, read, table);
     EXPECT_TRUE(loaded);
     if (loaded) ExpectSameOptions(read, Unusual());
-    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"plnkgame.dat"})
-        << "no temporary stays";
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{"plnkgame.dat", dead.filename(), live.filename()}))
+        << "no temporary of the saves stays";
 
-    WriteBytes(dead, "a killed writer's half save");
-    WriteBytes(live, "a save being written");
-    LockingChild writer(live);
-    EXPECT_EQ(writer.locked(), c.writersLock);
     RemoveLeftoverTemporaries(path);
-    EXPECT_EQ(fs::exists(dead), !c.writersLock) << "gone only when it could be locked";
+    EXPECT_EQ(fs::exists(dead), !c.deadGoes) << "gone only when it could be locked";
     EXPECT_TRUE(fs::exists(live)) << "a live writer's temporary stays";
     writer.Kill();
     fs::remove(dead);
