@@ -3,6 +3,8 @@
 # 1 with the resource message when its data folder cannot be entered (one
 # message, the folder named on standard error), and 255 naming the file when a
 # clip file is missing, its message box shown over the splash until dismissed.
+# A fifo at the resource file's or a clip file's name is no file either: the
+# same message and exit code, at once.
 #   fatal_e2e.sh <plinkora program> <game data folder> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -25,12 +27,27 @@ grep -qF "cannot open the data folder $E2E_OUT/no such folder" "$err" ||
 [ "$(wc -l < "$err")" -eq 3 ] || e2e_fail "no data folder: more said than expected: $(cat "$err")"
 [ ! -e "$XDG_DATA_HOME/plinkora/plnkgame.dat" ] || e2e_fail "no data folder: a save was written"
 
-# A copy of the data without the clip file of button 7.
+# A copy of the data with one of its files replaced by a fifo no one writes
+# to, or removed.
+data_without() { # folder file fifo|missing
+  rm -rf "$1"
+  mkdir -p "$1"
+  cp -r "$game_data/clp" "$game_data/wav" "$game_data/plnkgame.cfg" "$1/"
+  rm "$1/$2"
+  [ "$3" = missing ] || mkfifo "$1/$2"
+}
+
+data_without "$E2E_OUT/fifo_cfg" plnkgame.cfg fifo
+err="$E2E_OUT/fifo_cfg.err"
+env -u DISPLAY PLINKORA_DATA="$E2E_OUT/fifo_cfg" timeout 20 "$program" > /dev/null 2> "$err"
+code=$?
+[ "$code" -ne 124 ] || e2e_fail "a fifo as the resource file: still waiting after 20 s"
+[ "$code" -eq 1 ] || e2e_fail "a fifo as the resource file: exit code $code, not 1"
+[ "$(grep -c 'Unable loading game resources!' "$err")" -eq 1 ] ||
+  e2e_fail "a fifo as the resource file: not one resource message: $(cat "$err")"
+
 data="$E2E_OUT/data"
-rm -rf "$data"
-mkdir -p "$data"
-cp -r "$game_data/clp" "$game_data/wav" "$game_data/plnkgame.cfg" "$data/"
-rm "$data/clp/but7.clp"
+data_without "$data" clp/but7.clp missing
 
 e2e_start_display
 e2e_start_window_manager
@@ -69,5 +86,15 @@ xdotool key Return
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
-echo "fatal e2e: exit 1 without data folder, 255 for a missing clip file" \
-  "(splash: $black of $((splash_w * splash_h)) pixels black)"
+
+data_without "$E2E_OUT/fifo_clip" clp/but7.clp fifo
+PLINKORA_DATA="$E2E_OUT/fifo_clip" e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_window "Plinkora"
+e2e_wait_log "Error: file clp/but7.clp not found!" 20
+e2e_until 20 message_box_shown || e2e_fail "a fifo as a clip file: no message box within 20 s"
+xdotool key Return
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a fifo as a clip file: exit code $E2E_EXIT_CODE, not 255"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 2 ] || e2e_fail "a fifo as a clip file: not one message"
+echo "fatal e2e: exit 1 without data folder or with a fifo as the resource file, 255 for a" \
+  "missing clip file or a fifo in its place (splash: $black of $((splash_w * splash_h)) pixels black)"

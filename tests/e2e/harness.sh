@@ -225,10 +225,10 @@ e2e_wait_geometry() { # width height timeout-seconds [x y]
     e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not ${4:+$4,$5 }$1x$2"
 }
 
-e2e_logged() { # text
+e2e_logged() { # text, printed by the program started last
   local lines
   mapfile -t lines < "$E2E_LOG"
-  [[ "${lines[*]}" == *"$1"* ]] && return 0
+  [[ "${lines[*]:E2E_LOG_START}" == *"$1"* ]] && return 0
   e2e_program_alive "printing '$1'"
   return 1
 }

@@ -4,7 +4,9 @@
 # manager and started again; it shows the same board and the same score, and
 # its save file sits in the player's data folder. Then one more cluster is
 # cleared and the terminal it was started from closes (SIGHUP): it ends the
-# normal way, and the save file holds the higher score.
+# normal way, and the save file holds the higher score. Last, a fifo at the
+# save file's name: the program starts at once all the same, sets the fifo
+# aside as a damaged file and saves the reset options.
 #   save_restart_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -89,5 +91,18 @@ e2e_wait_exit 10
 second_score=$(saved_score)
 [ "${second_score:-0}" -gt "$first_score" ] \
   || e2e_fail "after the hang-up the save file holds the score ${second_score:-none}, not more than $first_score"
+
+# Third run: a fifo no one writes to stands at the save file's name.
+rm "$save_file"
+mkfifo "$save_file"
+start_game
+park_mouse over_fifo
+[ -p "$save_file.bad" ] || e2e_fail "the fifo was not set aside as plnkgame.dat.bad"
+[ -f "$save_file" ] || e2e_fail "no save file of the reset options beside the fifo set aside"
+speed=$("$save_text" "$save_file" | sed -n 's/^[[:space:]]*GameSpeed=\([0-9]*\)$/\1/p')
+[ "$speed" = "2" ] || e2e_fail "the save after the fifo holds the speed '${speed}', not the reset 2"
+e2e_key alt+F4
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the run over a fifo ended with exit code $E2E_EXIT_CODE"
 echo "save restart e2e: board and score came back; after a hang-up the file holds" \
-  "$second_score points (was $first_score)"
+  "$second_score points (was $first_score); a fifo at its name was set aside"
