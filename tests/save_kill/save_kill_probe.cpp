@@ -1,22 +1,40 @@
 // The kill test's probe: saves the save file over and over, each time with a
-// new generation of contents, until it is killed; or checks that the file
+// new generation of contents, until it kills itself; or checks that the file
 // loads and holds one whole generation.
 //   save_kill_probe <file> init    writes generation 0
-//   save_kill_probe <file> save <ready>
+//   save_kill_probe <file> save <ready> <aim>
 //                                  removes the temporaries a killed save left, as the
 //                                  program's start does, checks the file as "check" does,
 //                                  writes the generation it holds (-1 when it is not whole)
 //                                  as a line to <ready> (a file or a pipe), then saves the
-//                                  next generations forever; after each save a line
-//                                  "<generation> <fill> <write>": the generation saved and
-//                                  the microseconds spent filling the values and writing
-//                                  the file; fails when a save fails
+//                                  next generations, each one's number as a line to <ready>
+//                                  once it is saved; fails when a save fails. After the
+//                                  first save a thread that watches the folder kills the
+//                                  process with SIGKILL: aim "write" at a random moment of
+//                                  a save's write (its temporary created, not yet closed)
+//                                  that it has seen still going on, "cycle" at a random
+//                                  moment of a save cycle, unchecked, "none" never (the
+//                                  caller kills it). With no kill after kSelfKillSeconds it
+//                                  says so and exits with 3.
 //   save_kill_probe <file> clean   only removes the leftover temporaries, as a start does
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "engine/cipher.h"
 #include "engine/config.h"
@@ -62,32 +80,229 @@ int Check(const std::string& path) {
 
 using Clock = std::chrono::steady_clock;
 
-long long Microseconds(Clock::duration span) {
-  return std::chrono::duration_cast<std::chrono::microseconds>(span).count();
+// A probe whose thread never finds its moment fails its round instead of
+// saving on until the test's own timeout.
+constexpr int kSelfKillSeconds = 30;
+
+enum class Aim { kWrite, kCycle, kNone };
+
+// The save's temporaries in the file's folder, as inotify tells them: created,
+// closed after the write, renamed away or removed.
+struct Watch {
+  int events = -1;     // non-blocking
+  std::string prefix;  // the file's name and ".tmp-"; six letters or digits follow
+};
+
+bool OpenWatch(const std::string& path, Watch& watch) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  watch.prefix = path.substr(slash + 1) + ".tmp-";
+  watch.events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  return watch.events >= 0 && ::inotify_add_watch(watch.events, folder.c_str(),
+                                                  IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                                      IN_DELETE | IN_ONLYDIR) >= 0;
 }
 
-// Saves the generations after the one the file holds until killed. Each save's
-// times let the killer aim at the next save's write, however fast the saves go.
-int SaveForever(const std::string& path, const char* readyPath) {
+// Puts the calling thread on the CPU it runs on and gives another one the
+// process may use for the aiming thread; false when there is only one.
+bool PinApart(cpu_set_t& other) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int here = ::sched_getcpu();
+  if (here < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  for (int step = 1; step < CPU_SETSIZE; ++step) {
+    const int cpu = (here + step) % CPU_SETSIZE;
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    cpu_set_t mine;
+    CPU_ZERO(&mine);
+    CPU_SET(here, &mine);
+    CPU_ZERO(&other);
+    CPU_SET(cpu, &other);
+    return ::sched_setaffinity(0, sizeof mine, &mine) == 0;
+  }
+  return false;
+}
+
+// The thread that kills the saving process, from what it sees of the
+// temporaries: the one alive now, how long the last write took (from the
+// temporary's creation to its close) and the time from one save's creation to
+// the next's. cpu, when given, is its own CPU.
+class Aimer {
+ public:
+  Aimer(Watch watch, Aim aim, const cpu_set_t* cpu)
+      : watch_(std::move(watch)),
+        aim_(aim),
+        pinned_(cpu != nullptr),
+        random_(std::random_device{}()) {
+    if (pinned_) cpu_ = *cpu;
+    live_.reserve(NAME_MAX);  // no allocation while a temporary lives
+    fraction_ = pick_(random_);
+  }
+
+  [[noreturn]] void Run() {
+    // Where fsync costs nothing a write lasts some tens of microseconds: less
+    // than a sleeping thread takes to wake, and a thread woken by the saving
+    // one may wait for that one's CPU. On a CPU of its own it looks without
+    // sleeping.
+    const bool spin = pinned_ && ::sched_setaffinity(0, sizeof cpu_, &cpu_) == 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kSelfKillSeconds);
+    for (;;) {
+      TakeEvents();
+      const Clock::time_point now = Clock::now();
+      // The queue was read just now: a write aimed at is not closed yet, nor
+      // its temporary renamed or removed, else its event would have ended the aim.
+      if (aiming_ && now >= moment_) {
+        ::kill(::getpid(), SIGKILL);
+        for (;;) ::pause();
+      }
+      if (now >= deadline) GiveUp();
+      if (!spin) Wait(aiming_ ? std::min(moment_, deadline) : deadline);
+    }
+  }
+
+ private:
+  void TakeEvents() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(watch_.events, buffer, sizeof buffer);
+      if (got <= 0) return;
+      const Clock::time_point now = Clock::now();
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->mask & IN_Q_OVERFLOW) Lost();
+        if (event->len == 0) continue;
+        const std::string_view name = event->name;
+        if (name.size() != watch_.prefix.size() + kUniqueLetters ||
+            !name.starts_with(watch_.prefix))
+          continue;
+        if (event->mask & IN_CREATE) {
+          Created(name, now);
+        } else if (name == live_ && (event->mask & IN_CLOSE_WRITE)) {
+          Written(now);
+        } else if (name == live_) {
+          Gone();
+        }
+      }
+    }
+  }
+
+  void Created(std::string_view name, Clock::time_point now) {
+    const Clock::duration cycle = now - created_;
+    live_ = name;
+    writing_ = true;
+    created_ = now;
+    // Once a second save begins, the first has finished: the generation advances.
+    if (aiming_ || saves_ == 0) return;
+    // A kill lands some microseconds after it is sent (the saving thread goes
+    // on to the end of a system call or two): aimed at the write's first
+    // half it stays inside even where the whole write lasts only tens of them.
+    // Each miss halves the reach, so that a late look still comes in time.
+    const Clock::duration reach =
+        aim_ == Aim::kWrite ? Clock::duration(span_.count() / 2 >> std::min(misses_, 30)) : cycle;
+    moment_ = now + Clock::duration(static_cast<Clock::rep>(fraction_ * reach.count()));
+    aiming_ = true;
+  }
+
+  // The write's descriptor is closed and the rename comes next: a kill from
+  // here on would mostly land after it.
+  void Written(Clock::time_point now) {
+    if (!writing_) return;
+    writing_ = false;
+    span_ = now - created_;
+    Missed();
+  }
+
+  // Renamed over the file, or removed.
+  void Gone() {
+    live_.clear();
+    writing_ = false;
+    ++saves_;
+    Missed();
+  }
+
+  // An overflowed queue leaves unknown what is alive.
+  void Lost() {
+    live_.clear();
+    writing_ = false;
+    Missed();
+  }
+
+  // An aim at a write whose end came first waits for the next write.
+  void Missed() {
+    if (!aiming_ || aim_ != Aim::kWrite) return;
+    aiming_ = false;
+    ++misses_;
+    fraction_ = pick_(random_);
+  }
+
+  void Wait(Clock::time_point until) {
+    const auto left = std::max(until - Clock::now(), Clock::duration::zero());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+    pollfd ready{watch_.events, POLLIN, 0};
+    ::ppoll(&ready, 1, &timeout, nullptr);
+  }
+
+  [[noreturn]] void GiveUp() {
+    std::fprintf(stderr,
+                 "save_kill_probe: no kill after %d s: %d saves seen, %d aims at a write came "
+                 "after its end\n",
+                 kSelfKillSeconds, saves_, misses_);
+    std::_Exit(3);
+  }
+
+  static constexpr std::size_t kUniqueLetters = 6;
+  Watch watch_;
+  Aim aim_;
+  bool pinned_;
+  cpu_set_t cpu_{};
+  std::mt19937_64 random_;  // the thread's own: the saves use the program's Rand()
+  std::uniform_real_distribution<double> pick_{0.0, 1.0};
+  double fraction_;  // of the next reach, drawn ahead of the moment it is needed
+  std::string live_;
+  bool writing_ = false;  // live_ not yet closed
+  Clock::time_point created_;
+  Clock::duration span_{};
+  Clock::time_point moment_;
+  bool aiming_ = false;
+  int misses_ = 0;
+  int saves_ = 0;
+};
+
+// Saves the generations after the one the file holds until killed.
+int SaveForever(const std::string& path, const char* readyPath, Aim aim) {
   int generation = Check(path);
-  // Tells the killer what the last kill left and that the saves begin,
-  // however slow the start was.
+  // Tells the test what the last kill left and that the saves begin, however
+  // slow the start was.
   std::FILE* ready = std::fopen(readyPath, "w");
   if (ready == nullptr) return 1;
   std::fprintf(ready, "%d\n", generation);
   std::fflush(ready);
   if (generation < 0) return 1;
+  if (aim != Aim::kNone) {
+    // Watching before the first save, so that its write is timed.
+    Watch watch;
+    if (!OpenWatch(path, watch)) {
+      std::perror("save_kill_probe: cannot watch the folder");
+      return 1;
+    }
+    cpu_set_t other;
+    const bool apart = aim == Aim::kWrite && PinApart(other);
+    std::thread([aimer = Aimer(std::move(watch), aim, apart ? &other : nullptr)]() mutable {
+      aimer.Run();
+    }).detach();
+  }
   OConfig tree;
   SaveOptionValues values;
   TScoresTable table;
   for (;;) {
-    const Clock::time_point start = Clock::now();
     Fill(++generation, tree, values, table);
-    const Clock::time_point filled = Clock::now();
     if (!WriteSaveFile(path, tree)) return 1;
     // One write per line, so that a kill never leaves half a line.
-    std::fprintf(ready, "%d %lld %lld\n", generation, Microseconds(filled - start),
-                 Microseconds(Clock::now() - filled));
+    std::fprintf(ready, "%d\n", generation);
     std::fflush(ready);
   }
 }
@@ -96,7 +311,8 @@ int SaveForever(const std::string& path, const char* readyPath) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: save_kill_probe <file> init|save <ready>|clean|check\n");
+    std::fprintf(stderr,
+                 "usage: save_kill_probe <file> init|save <ready> write|cycle|none|clean|check\n");
     return 2;
   }
   const std::string path = argv[1];
@@ -109,7 +325,13 @@ int main(int argc, char** argv) {
     std::printf("%d\n", generation);
     return 0;
   }
-  if (mode == "save") return argc < 4 ? 2 : SaveForever(path, argv[3]);
+  if (mode == "save") {
+    if (argc < 5) return 2;
+    const std::string aim = argv[4];
+    if (aim == "write") return SaveForever(path, argv[3], Aim::kWrite);
+    if (aim == "cycle") return SaveForever(path, argv[3], Aim::kCycle);
+    return aim == "none" ? SaveForever(path, argv[3], Aim::kNone) : 2;
+  }
   if (mode != "init") return 2;
   OConfig tree;
   SaveOptionValues values;
