@@ -5,9 +5,9 @@
 # third at any moment of a save cycle. After every kill the file must load and
 # hold one whole generation, never older than the last save the probe finished,
 # never a damaged or a lost file. A kill inside a write leaves the write's
-# temporary file behind; the next probe's start must have removed it, as the
-# program's start does. Then starts beside a saving probe remove nothing of
-# its: its saves go on succeeding.
+# temporary file behind; at least a third of the kills must, and the next
+# probe's start must have removed it, as the program's start does. Then starts
+# beside a saving probe remove nothing of its: its saves go on succeeding.
 set -euo pipefail
 probe=$1
 rounds=${2:-60}
@@ -94,6 +94,7 @@ now=$("$probe" "$file" check) || { echo "FAIL: the last kill left a file that do
 expect_saved "after the last kill"
 if ((now > last)); then advanced=$((advanced + 1)); fi
 counts="$kills kills, $inside inside a write, $advanced after new saves"
+((inside * 3 >= kills)) || { echo "FAIL: less than a third of the kills inside a write: $counts"; exit 1; }
 
 start_saving "beside" none
 before=$now
