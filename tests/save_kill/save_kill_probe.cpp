@@ -146,6 +146,9 @@ class Aimer {
     // one may wait for that one's CPU. On a CPU of its own it looks without
     // sleeping.
     const bool spin = pinned_ && ::sched_setaffinity(0, sizeof cpu_, &cpu_) == 0;
+    // Binds kill now: a first call goes through the lazy binding, which
+    // takes a good part of a write on tmpfs.
+    ::kill(::getpid(), 0);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kSelfKillSeconds);
     for (;;) {
       TakeEvents();
@@ -195,12 +198,9 @@ class Aimer {
     created_ = now;
     // Once a second save begins, the first has finished: the generation advances.
     if (aiming_ || saves_ == 0) return;
-    // A kill lands some microseconds after it is sent (the saving thread goes
-    // on to the end of a system call or two): aimed at the write's first
-    // half it stays inside even where the whole write lasts only tens of them.
     // Each miss halves the reach, so that a late look still comes in time.
     const Clock::duration reach =
-        aim_ == Aim::kWrite ? Clock::duration(span_.count() / 2 >> std::min(misses_, 30)) : cycle;
+        aim_ == Aim::kWrite ? Clock::duration(span_.count() >> std::min(misses_, 30)) : cycle;
     moment_ = now + Clock::duration(static_cast<Clock::rep>(fraction_ * reach.count()));
     aiming_ = true;
   }
