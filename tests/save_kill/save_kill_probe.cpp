@@ -11,16 +11,18 @@
 //                                  once it is saved; fails when a save fails. After the
 //                                  first save a thread that watches the folder kills the
 //                                  process with SIGKILL: aim "write" at a random moment of
-//                                  a save's write (its temporary created, not yet closed)
-//                                  that it has seen still going on, "cycle" at a random
-//                                  moment of a save cycle, unchecked, "none" never (the
-//                                  caller kills it). With no kill after kSelfKillSeconds it
-//                                  says so and exits with 3.
+//                                  a save's write (its temporary created, or the file
+//                                  changed in place, and not yet closed) that it has seen
+//                                  still going on, or of a save cycle once a save showed
+//                                  no write; "cycle" at a random moment of a save cycle,
+//                                  unchecked; "none" never (the caller kills it). With no
+//                                  kill after kSelfKillSeconds it says so and exits with 3.
 //   save_kill_probe <file> clean   only removes the leftover temporaries, as a start does
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <poll.h>
 #include <sched.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -86,26 +89,33 @@ constexpr int kSelfKillSeconds = 30;
 
 enum class Aim { kWrite, kCycle, kNone };
 
-// The save's temporaries in the file's folder, as inotify tells them: created,
-// closed after the write, renamed away or removed.
+// What the killing thread watches: the writes of the save's files in their
+// folder, as inotify tells them (a temporary created, closed after the write,
+// renamed away or removed; the file itself written in place, closed), and the
+// ends of the saves, counted by the saving thread.
 struct Watch {
-  int events = -1;     // non-blocking
-  std::string prefix;  // the file's name and ".tmp-"; six letters or digits follow
+  int folder = -1;     // inotify, non-blocking
+  int saved = -1;      // eventfd, non-blocking
+  std::string name;    // the file's name in the folder
+  std::string prefix;  // a temporary's: name and ".tmp-"; six letters or digits follow
 };
 
 bool OpenWatch(const std::string& path, Watch& watch) {
+  constexpr std::uint32_t kEvents =
+      IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR;
   const std::size_t slash = path.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  watch.prefix = path.substr(slash + 1) + ".tmp-";
-  watch.events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  return watch.events >= 0 && ::inotify_add_watch(watch.events, folder.c_str(),
-                                                  IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_FROM |
-                                                      IN_DELETE | IN_ONLYDIR) >= 0;
+  watch.name = path.substr(slash + 1);
+  watch.prefix = watch.name + ".tmp-";
+  watch.folder = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  watch.saved = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return watch.folder >= 0 && watch.saved >= 0 &&
+         ::inotify_add_watch(watch.folder, folder.c_str(), kEvents) >= 0;
 }
 
 // Puts the calling thread on the CPU it runs on and gives another one the
-// process may use for the aiming thread; false when there is only one.
+// process may use for the killing thread; false when there is only one.
 bool PinApart(cpu_set_t& other) {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -124,10 +134,10 @@ bool PinApart(cpu_set_t& other) {
   return false;
 }
 
-// The thread that kills the saving process, from what it sees of the
-// temporaries: the one alive now, how long the last write took (from the
-// temporary's creation to its close) and the time from one save's creation to
-// the next's. cpu, when given, is its own CPU.
+// The thread that kills the saving process, from what it sees: the write going
+// on, how long the last one took (from its temporary's creation, or the
+// file's first change in place, to its close) and how long the last save
+// cycle (from one save's end to the next's). cpu, when given, is its own CPU.
 class Aimer {
  public:
   Aimer(Watch watch, Aim aim, const cpu_set_t* cpu)
@@ -136,7 +146,7 @@ class Aimer {
         pinned_(cpu != nullptr),
         random_(std::random_device{}()) {
     if (pinned_) cpu_ = *cpu;
-    live_.reserve(NAME_MAX);  // no allocation while a temporary lives
+    live_.reserve(NAME_MAX);  // no allocation while a write goes on
     fraction_ = pick_(random_);
   }
 
@@ -151,7 +161,14 @@ class Aimer {
     ::kill(::getpid(), 0);
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kSelfKillSeconds);
     for (;;) {
-      TakeEvents();
+      // Saves first: the events of a save counted here are queued already.
+      TakeSaves();
+      TakeFolder();
+      // A save that ended without a write seen left nothing to aim at in a
+      // write: its successors are aimed at anywhere in their cycle.
+      if (!aiming_ && ended_ >= 2 && (aim_ == Aim::kCycle || ended_ > written_)) {
+        AimWithin(lastEnd_, cycle_, false);
+      }
       const Clock::time_point now = Clock::now();
       // The queue was read just now: a write aimed at is not closed yet, nor
       // its temporary renamed or removed, else its event would have ended the aim.
@@ -165,10 +182,19 @@ class Aimer {
   }
 
  private:
-  void TakeEvents() {
+  void TakeSaves() {
+    std::uint64_t count = 0;
+    if (::read(watch_.saved, &count, sizeof count) != sizeof count) return;
+    const Clock::time_point now = Clock::now();
+    if (ended_ > 0) cycle_ = (now - lastEnd_) / static_cast<Clock::rep>(count);
+    ended_ += static_cast<int>(count);
+    lastEnd_ = now;
+  }
+
+  void TakeFolder() {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-      const ssize_t got = ::read(watch_.events, buffer, sizeof buffer);
+      const ssize_t got = ::read(watch_.folder, buffer, sizeof buffer);
       if (got <= 0) return;
       const Clock::time_point now = Clock::now();
       for (ssize_t at = 0; at < got;) {
@@ -177,32 +203,31 @@ class Aimer {
         if (event->mask & IN_Q_OVERFLOW) Lost();
         if (event->len == 0) continue;
         const std::string_view name = event->name;
-        if (name.size() != watch_.prefix.size() + kUniqueLetters ||
-            !name.starts_with(watch_.prefix))
-          continue;
-        if (event->mask & IN_CREATE) {
-          Created(name, now);
+        const bool temporary =
+            name.size() == watch_.prefix.size() + kUniqueLetters && name.starts_with(watch_.prefix);
+        if (temporary && (event->mask & IN_CREATE)) {
+          Began(name, now);
+        } else if (name == watch_.name && (event->mask & IN_MODIFY)) {
+          if (!writing_) Began(name, now);
         } else if (name == live_ && (event->mask & IN_CLOSE_WRITE)) {
           Written(now);
-        } else if (name == live_) {
+        } else if (name == live_ && (event->mask & (IN_MOVED_FROM | IN_DELETE))) {
           Gone();
         }
       }
     }
   }
 
-  void Created(std::string_view name, Clock::time_point now) {
-    const Clock::duration cycle = now - created_;
+  void Began(std::string_view name, Clock::time_point now) {
     live_ = name;
     writing_ = true;
-    created_ = now;
-    // Once a second save begins, the first has finished: the generation advances.
-    if (aiming_ || saves_ == 0) return;
-    // Each miss halves the reach, so that a late look still comes in time.
-    const Clock::duration reach =
-        aim_ == Aim::kWrite ? Clock::duration(span_.count() >> std::min(misses_, 30)) : cycle;
-    moment_ = now + Clock::duration(static_cast<Clock::rep>(fraction_ * reach.count()));
-    aiming_ = true;
+    began_ = now;
+    // Once a second write begins, the first save has finished: the generation
+    // advances. Each miss halves the reach, so that a late look still comes in
+    // time.
+    if (aim_ == Aim::kWrite && !aiming_ && written_ > 0) {
+      AimWithin(now, Clock::duration(span_.count() >> std::min(misses_, 30)), true);
+    }
   }
 
   // The write's descriptor is closed and the rename comes next: a kill from
@@ -210,15 +235,15 @@ class Aimer {
   void Written(Clock::time_point now) {
     if (!writing_) return;
     writing_ = false;
-    span_ = now - created_;
+    span_ = now - began_;
+    ++written_;
     Missed();
   }
 
-  // Renamed over the file, or removed.
+  // The temporary renamed over the file, or removed.
   void Gone() {
     live_.clear();
     writing_ = false;
-    ++saves_;
     Missed();
   }
 
@@ -229,9 +254,15 @@ class Aimer {
     Missed();
   }
 
+  void AimWithin(Clock::time_point start, Clock::duration reach, bool atWrite) {
+    moment_ = start + Clock::duration(static_cast<Clock::rep>(fraction_ * reach.count()));
+    aiming_ = true;
+    atWrite_ = atWrite;
+  }
+
   // An aim at a write whose end came first waits for the next write.
   void Missed() {
-    if (!aiming_ || aim_ != Aim::kWrite) return;
+    if (!aiming_ || !atWrite_) return;
     aiming_ = false;
     ++misses_;
     fraction_ = pick_(random_);
@@ -242,15 +273,15 @@ class Aimer {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    pollfd ready{watch_.events, POLLIN, 0};
-    ::ppoll(&ready, 1, &timeout, nullptr);
+    pollfd ready[] = {{watch_.folder, POLLIN, 0}, {watch_.saved, POLLIN, 0}};
+    ::ppoll(ready, 2, &timeout, nullptr);
   }
 
   [[noreturn]] void GiveUp() {
     std::fprintf(stderr,
-                 "save_kill_probe: no kill after %d s: %d saves seen, %d aims at a write came "
-                 "after its end\n",
-                 kSelfKillSeconds, saves_, misses_);
+                 "save_kill_probe: no kill after %d s: %d saves ended, %d writes seen, %d aims "
+                 "at a write came after its end\n",
+                 kSelfKillSeconds, ended_, written_, misses_);
     std::_Exit(3);
   }
 
@@ -261,15 +292,19 @@ class Aimer {
   cpu_set_t cpu_{};
   std::mt19937_64 random_;  // the thread's own: the saves use the program's Rand()
   std::uniform_real_distribution<double> pick_{0.0, 1.0};
-  double fraction_;  // of the next reach, drawn ahead of the moment it is needed
-  std::string live_;
-  bool writing_ = false;  // live_ not yet closed
-  Clock::time_point created_;
+  double fraction_;       // of the next reach, drawn ahead of the moment it is needed
+  std::string live_;      // the file written last
+  bool writing_ = false;  // and not yet closed
+  Clock::time_point began_;
   Clock::duration span_{};
+  int written_ = 0;
+  int ended_ = 0;
+  Clock::time_point lastEnd_;
+  Clock::duration cycle_{};
   Clock::time_point moment_;
   bool aiming_ = false;
+  bool atWrite_ = false;
   int misses_ = 0;
-  int saves_ = 0;
 };
 
 // Saves the generations after the one the file holds until killed.
@@ -282,6 +317,7 @@ int SaveForever(const std::string& path, const char* readyPath, Aim aim) {
   std::fprintf(ready, "%d\n", generation);
   std::fflush(ready);
   if (generation < 0) return 1;
+  int saved = -1;
   if (aim != Aim::kNone) {
     // Watching before the first save, so that its write is timed.
     Watch watch;
@@ -291,6 +327,7 @@ int SaveForever(const std::string& path, const char* readyPath, Aim aim) {
     }
     cpu_set_t other;
     const bool apart = aim == Aim::kWrite && PinApart(other);
+    saved = watch.saved;
     std::thread([aimer = Aimer(std::move(watch), aim, apart ? &other : nullptr)]() mutable {
       aimer.Run();
     }).detach();
@@ -304,6 +341,9 @@ int SaveForever(const std::string& path, const char* readyPath, Aim aim) {
     // One write per line, so that a kill never leaves half a line.
     std::fprintf(ready, "%d\n", generation);
     std::fflush(ready);
+    // Tells the killing thread that a save cycle ended.
+    constexpr std::uint64_t kOne = 1;
+    if (saved >= 0 && ::write(saved, &kOne, sizeof kOne) != sizeof kOne) return 1;
   }
 }
 
