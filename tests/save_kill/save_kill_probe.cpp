@@ -17,13 +17,18 @@
 //                                  no write; "cycle" at a random moment of a save cycle,
 //                                  unchecked; "none" never (the caller kills it). With no
 //                                  kill after kSelfKillSeconds it says so and exits with 3.
-//   save_kill_probe <file> clean   only removes the leftover temporaries, as a start does
+//   save_kill_probe <file> clean <writer>
+//                                  only removes the leftover temporaries, as a start does,
+//                                  and again while a save of <writer> (a saving probe) has
+//                                  created its temporary and is held still by SIGSTOP;
+//                                  fails when <writer> ends or saves nothing
 //   save_kill_probe <file> check   prints the generation the file holds; fails when it
 //                                  does not load or mixes generations
 #include <poll.h>
 #include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +38,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -347,18 +353,71 @@ int SaveForever(const std::string& path, const char* readyPath, Aim aim) {
   }
 }
 
+// Whether the process is stopped, as its /proc/<pid>/stat tells.
+bool Stopped(pid_t pid) {
+  std::FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (stat == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* end = read ? std::strrchr(line, ')') : nullptr;
+  return end != nullptr && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
+
+// A start beside the saving probe writer: removes the leftovers as a start
+// does, then again once a save of the writer has created its temporary. Where
+// fsync costs nothing the temporary is gone before a start has listed the
+// folder, so the writer is held still meanwhile, as a busy system may hold it
+// at any moment of its write.
+int CleanBeside(const std::string& path, pid_t writer) {
+  RemoveLeftoverTemporaries(path);
+  Watch watch;
+  // Readable once the writer has ended (glibc's own pidfd_open is not C++-ready).
+  const int alive = static_cast<int>(::syscall(SYS_pidfd_open, writer, 0));
+  if (alive < 0 || !OpenWatch(path, watch)) {
+    std::perror("save_kill_probe: cannot watch the writer");
+    return 1;
+  }
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(kSelfKillSeconds);
+  while (Clock::now() < deadline) {
+    pollfd ended{alive, POLLIN, 0};
+    if (::poll(&ended, 1, 0) != 0) {
+      std::fprintf(stderr, "save_kill_probe: the writer beside ended\n");
+      return 4;
+    }
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = ::read(watch.folder, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (!(event->mask & IN_CREATE) || event->len == 0 ||
+            !std::string_view(event->name).starts_with(watch.prefix)) {
+          continue;
+        }
+        if (::kill(writer, SIGSTOP) != 0) return 1;
+        while (!Stopped(writer) && Clock::now() < deadline) continue;
+        RemoveLeftoverTemporaries(path);
+        return ::kill(writer, SIGCONT) == 0 ? 0 : 1;
+      }
+    }
+  }
+  std::fprintf(stderr, "save_kill_probe: no save began beside in %d s\n", kSelfKillSeconds);
+  return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr,
-                 "usage: save_kill_probe <file> init|save <ready> write|cycle|none|clean|check\n");
+    std::fprintf(
+        stderr,
+        "usage: save_kill_probe <file> init|save <ready> write|cycle|none|clean <writer>|check\n");
     return 2;
   }
   const std::string path = argv[1];
   const std::string mode = argv[2];
-  if (mode == "save" || mode == "clean") RemoveLeftoverTemporaries(path);
-  if (mode == "clean") return 0;
+  if (mode == "clean") return argc < 4 ? 2 : CleanBeside(path, std::atoi(argv[3]));
+  if (mode == "save") RemoveLeftoverTemporaries(path);
   if (mode == "check") {
     const int generation = Check(path);
     if (generation < 0) return 1;

@@ -7,7 +7,9 @@
 # never a damaged or a lost file. A kill inside a write leaves the write's
 # temporary file behind; at least a third of the kills must, and the next
 # probe's start must have removed it, as the program's start does. Then starts
-# beside a saving probe remove nothing of its: its saves go on succeeding.
+# beside a saving probe, each cleaning also while it holds one of the probe's
+# saves still inside its write, remove nothing of its: its saves go on
+# succeeding.
 set -euo pipefail
 probe=$1
 rounds=${2:-60}
@@ -98,8 +100,13 @@ counts="$kills kills, $inside inside a write, $advanced after new saves"
 
 start_saving "beside" none
 before=$now
+# Each start also cleans while it holds a save of the probe still inside its write.
 for ((start = 1; start <= starts_beside; start++)); do
-  "$probe" "$file" clean
+  "$probe" "$file" clean "$pid" || {
+    stop_saving "start $start beside it"
+    echo "FAIL: start $start beside a saving probe failed"
+    exit 1
+  }
 done
 stop_saving "$starts_beside starts beside it"
 now=$("$probe" "$file" check) || { echo "FAIL: the file does not load after the starts beside"; exit 1; }
