@@ -142,8 +142,9 @@ bool PinApart(cpu_set_t& other) {
 
 // The thread that kills the saving process, from what it sees: the write going
 // on, how long the last one took (from its temporary's creation, or the
-// file's first change in place, to its close) and how long the last save
-// cycle (from one save's end to the next's). cpu, when given, is its own CPU.
+// file's first change in place, to its close or its rename, whichever the
+// folder shows first) and how long the last save cycle (from one save's end to
+// the next's). cpu, when given, is its own CPU.
 class Aimer {
  public:
   Aimer(Watch watch, Aim aim, const cpu_set_t* cpu)
@@ -218,7 +219,7 @@ class Aimer {
         } else if (name == live_ && (event->mask & IN_CLOSE_WRITE)) {
           Written(now);
         } else if (name == live_ && (event->mask & (IN_MOVED_FROM | IN_DELETE))) {
-          Gone();
+          Gone(now);
         }
       }
     }
@@ -229,14 +230,17 @@ class Aimer {
     writing_ = true;
     began_ = now;
     // Once a second write begins, the first save has finished: the generation
-    // advances. Each miss halves the reach, so that a late look still comes in
-    // time.
+    // advances. The aim is the first half of the last write's span: a kill
+    // lands some microseconds after it is sent, and one that meets the rename
+    // lets it finish. Each miss halves the reach, so that a late look still
+    // comes in time.
     if (aim_ == Aim::kWrite && !aiming_ && written_ > 0) {
-      AimWithin(now, Clock::duration(span_.count() >> std::min(misses_, 30)), true);
+      AimWithin(now, Clock::duration(span_.count() / 2 >> std::min(misses_, 30)), true);
     }
   }
 
-  // The write's descriptor is closed and the rename comes next: a kill from
+  // The write's last descriptor is closed, or its temporary renamed over the
+  // file or removed while a descriptor is still open (a lock's): a kill from
   // here on would mostly land after it.
   void Written(Clock::time_point now) {
     if (!writing_) return;
@@ -246,11 +250,9 @@ class Aimer {
     Missed();
   }
 
-  // The temporary renamed over the file, or removed.
-  void Gone() {
+  void Gone(Clock::time_point now) {
+    Written(now);
     live_.clear();
-    writing_ = false;
-    Missed();
   }
 
   // An overflowed queue leaves unknown what is alive.
