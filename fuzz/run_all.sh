@@ -9,10 +9,14 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp}
 shopt -s nullglob
 pids=()
 names=()
+# Each target grows a copy of its seeds, gone once the run ends.
+corpora=()
+trap 'rm -rf "${corpora[@]}"' EXIT
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$(mktemp -d)
+  corpora+=("$corpus")
   [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$corpus/"
   "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$corpus" \
     >"$build/$name.log" 2>&1 &

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -44,6 +45,17 @@ std::string TempPath(const std::string& name) {
 
 class GlobalTest : public testing::Test {
  protected:
+  // Every file of this process's TempPath goes with the test.
+  void TearDown() override {
+    const std::filesystem::path prefix = TempPath("");
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(prefix.parent_path(), error)) {
+      if (entry.path().filename().string().starts_with(prefix.filename().string())) {
+        std::filesystem::remove(entry.path(), error);
+      }
+    }
+  }
+
   std::string Write(const std::string& text, const char* name = kResourceFileName) {
     const std::string path = TempPath(name);
     EXPECT_TRUE(SaveEncryptedFile(path, text, kResourceConfigKey, kCipherKeyLength));

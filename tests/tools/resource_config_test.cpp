@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -35,9 +36,13 @@ class ResourceConfigTest : public testing::Test {
     ASSERT_FALSE(text.empty()) << "no readable plnkgame.cfg in " << GameFolder();
     config.LoadFromString(text);
     ASSERT_FALSE(config.errorFlag);
+    // A parameterised test's name holds a slash: one folder, not two, so that
+    // TearDown removes it all.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
     folder = std::filesystem::temp_directory_path() /
              ("plk_config_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              "_" + name);
     std::filesystem::create_directories(folder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
