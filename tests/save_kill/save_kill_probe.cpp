@@ -100,11 +100,31 @@ enum class Aim { kWrite, kCycle, kNone };
 // renamed away or removed; the file itself written in place, closed), and the
 // ends of the saves, counted by the saving thread.
 struct Watch {
+  static constexpr std::size_t kUniqueLetters = 6;
   int folder = -1;     // inotify, non-blocking
   int saved = -1;      // eventfd, non-blocking
   std::string name;    // the file's name in the folder
   std::string prefix;  // a temporary's: name and ".tmp-"; six letters or digits follow
+
+  bool IsTemporary(std::string_view entry) const {
+    return entry.size() == prefix.size() + kUniqueLetters && entry.starts_with(prefix);
+  }
 };
+
+// Hands each event queued on an inotify descriptor to each, until each returns
+// true (then true) or the queue is empty.
+template <typename Each>
+bool ForEachEvent(int events, Each&& each) {
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = ::read(events, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if (each(*event)) return true;
+    }
+  }
+  return false;
+}
 
 bool OpenWatch(const std::string& path, Watch& watch) {
   constexpr std::uint32_t kEvents =
@@ -199,30 +219,22 @@ class Aimer {
   }
 
   void TakeFolder() {
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-      const ssize_t got = ::read(watch_.folder, buffer, sizeof buffer);
-      if (got <= 0) return;
+    ForEachEvent(watch_.folder, [this](const inotify_event& event) {
       const Clock::time_point now = Clock::now();
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (event->mask & IN_Q_OVERFLOW) Lost();
-        if (event->len == 0) continue;
-        const std::string_view name = event->name;
-        const bool temporary =
-            name.size() == watch_.prefix.size() + kUniqueLetters && name.starts_with(watch_.prefix);
-        if (temporary && (event->mask & IN_CREATE)) {
-          Began(name, now);
-        } else if (name == watch_.name && (event->mask & IN_MODIFY)) {
-          if (!writing_) Began(name, now);
-        } else if (name == live_ && (event->mask & IN_CLOSE_WRITE)) {
-          Written(now);
-        } else if (name == live_ && (event->mask & (IN_MOVED_FROM | IN_DELETE))) {
-          Gone(now);
-        }
+      if (event.mask & IN_Q_OVERFLOW) Lost();
+      if (event.len == 0) return false;
+      const std::string_view name = event.name;
+      if (watch_.IsTemporary(name) && (event.mask & IN_CREATE)) {
+        Began(name, now);
+      } else if (name == watch_.name && (event.mask & IN_MODIFY)) {
+        if (!writing_) Began(name, now);
+      } else if (name == live_ && (event.mask & IN_CLOSE_WRITE)) {
+        Written(now);
+      } else if (name == live_ && (event.mask & (IN_MOVED_FROM | IN_DELETE))) {
+        Gone(now);
       }
-    }
+      return false;
+    });
   }
 
   void Began(std::string_view name, Clock::time_point now) {
@@ -293,7 +305,6 @@ class Aimer {
     std::_Exit(3);
   }
 
-  static constexpr std::size_t kUniqueLetters = 6;
   Watch watch_;
   Aim aim_;
   bool pinned_;
@@ -387,20 +398,14 @@ int CleanBeside(const std::string& path, pid_t writer) {
       std::fprintf(stderr, "save_kill_probe: the writer beside ended\n");
       return 4;
     }
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; (got = ::read(watch.folder, buffer, sizeof buffer)) > 0;) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        if (!(event->mask & IN_CREATE) || event->len == 0 ||
-            !std::string_view(event->name).starts_with(watch.prefix)) {
-          continue;
-        }
-        if (::kill(writer, SIGSTOP) != 0) return 1;
-        while (!Stopped(writer) && Clock::now() < deadline) continue;
-        RemoveLeftoverTemporaries(path);
-        return ::kill(writer, SIGCONT) == 0 ? 0 : 1;
-      }
+    const bool began = ForEachEvent(watch.folder, [&watch](const inotify_event& event) {
+      return (event.mask & IN_CREATE) && event.len > 0 && watch.IsTemporary(event.name);
+    });
+    if (began) {
+      if (::kill(writer, SIGSTOP) != 0) return 1;
+      while (!Stopped(writer) && Clock::now() < deadline) continue;
+      RemoveLeftoverTemporaries(path);
+      return ::kill(writer, SIGCONT) == 0 ? 0 : 1;
     }
   }
   std::fprintf(stderr, "save_kill_probe: no save began beside in %d s\n", kSelfKillSeconds);
