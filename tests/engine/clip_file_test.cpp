@@ -12,6 +12,7 @@
 #include "engine/window.h"
 #include "tests/engine/clip_fixtures.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/odd_files.h"
 #include "tools/clip_writer.h"
 
 namespace {
@@ -569,9 +570,13 @@ TEST(ClipFile, NegativeCountsReadNothing) {
   EXPECT_TRUE(clip.sequences.empty());
 }
 
-TEST(ClipFile, MissingFileBadSignatureAndShortHeaderFail) {
+TEST(ClipFile, MissingOrHugeFileBadSignatureAndShortHeaderFail) {
   OClip clip;
   EXPECT_FALSE(clip.LoadFromFile((::testing::TempDir() + "no_such_clip.clp").c_str()));
+  const std::string huge = ::testing::TempDir() + "huge_clip.clp";
+  ASSERT_TRUE(MakeSparseFile(huge, off_t{1} << 40));
+  EXPECT_FALSE(clip.LoadFromFile(huge.c_str()));
+  ::unlink(huge.c_str());
   ClipFileBuilder builder;
   AddCornerImage(builder, 1, 1);
   std::vector<unsigned char> bytes = builder.Bytes();

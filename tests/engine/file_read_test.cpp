@@ -1,5 +1,6 @@
 // The whole-file reader every data file and the save file go through: regular
-// files only, read whole up to a limit, and never a wait on a fifo.
+// files only, read whole up to a limit, never a wait on a fifo, and a wait
+// for the holder of a lease.
 #include "engine/file_read.h"
 
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine/cipher.h"
 #include "engine/settings.h"
 #include "tests/support/fifo_wait.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -78,6 +81,43 @@ TEST_F(FileRead, OnlyARegularFileOfAtMostTheLimitIsRead) {
   }
   Bytes bytes;
   EXPECT_FALSE(ReadRegularFile(nullptr, bytes));
+}
+
+// Huge files cost no room as holes; one past the limit is never taken into
+// memory, whatever its size says.
+TEST_F(FileRead, TheDefaultLimitTakesAFileUpToItAndNoLargerOne) {
+  const off_t limit = static_cast<off_t>(kMaxWholeFileBytes);
+  struct Case {
+    const char* what;
+    off_t size;
+    bool read;
+  };
+  const Case cases[] = {
+      {"a file of exactly the limit", limit, true},
+      {"a file one byte over the limit", limit + 1, false},
+      {"a file of a terabyte", off_t{1} << 40, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = PathOf("sparse");
+    ASSERT_TRUE(MakeSparseFile(path, c.size)) << c.what;
+    Bytes bytes = BytesOf("left from before");
+    EXPECT_EQ(ReadRegularFile(path.c_str(), bytes), c.read) << c.what;
+    EXPECT_EQ(bytes.size(), c.read ? kMaxWholeFileBytes : 0) << c.what;
+    EXPECT_LE(bytes.capacity(), kMaxWholeFileBytes + (1u << 20)) << c.what;
+  }
+}
+
+// A file server's lease makes an open that does not wait fail at once; the
+// holder is told, lets go, and the file is read.
+TEST_F(FileRead, AFileUnderAnotherProcesssLeaseIsReadOnceTheHolderLetsGo) {
+  const std::string path = Write("leased", "the player's save");
+  LeaseHolder holder(path);
+  if (holder.error() == EINVAL) GTEST_SKIP() << "this file system gives no leases";
+  ASSERT_EQ(holder.error(), 0) << std::strerror(holder.error());
+  Bytes bytes;
+  EXPECT_TRUE(ReadRegularFile(path.c_str(), bytes));
+  EXPECT_EQ(bytes, BytesOf("the player's save"));
+  EXPECT_TRUE(holder.LetGoWhenBroken()) << "the read broke the lease";
 }
 
 TEST_F(FileRead, AFifoWithoutAWriterIsTurnedAwayAtOnce) {

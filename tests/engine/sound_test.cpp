@@ -11,6 +11,7 @@
 
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/fifo_wait.h"
+#include "tests/support/odd_files.h"
 #include "tests/support/wave_fixture.h"
 
 namespace {
@@ -136,9 +137,13 @@ TEST(WaveHeader, ReadsTheFormatFieldsLittleEndian) {
   EXPECT_EQ(dataSize, 8u);
 }
 
-TEST(WaveHeader, MissingFileFolderAndFifoAreNotOpened) {
+TEST(WaveHeader, MissingFileFolderFifoAndHugeFileAreNotOpened) {
   OSoundData data(nullptr);
   EXPECT_FALSE(data.Open(MissingTestFile("nowhere.wav").c_str()));
+  const std::string huge = MissingTestFile("huge.wav");
+  ASSERT_TRUE(MakeSparseFile(huge, off_t{1} << 40));
+  EXPECT_FALSE(data.Open(huge.c_str()));
+  ::unlink(huge.c_str());
   EXPECT_FALSE(data.Open(testing::TempDir().c_str()));
   EXPECT_FALSE(data.Open(nullptr));
   const std::string fifo = MissingTestFile("fifo.wav");
