@@ -2,8 +2,13 @@
 // of the player's game during demo play.
 #include "screens/save_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -37,9 +42,51 @@ std::string ReadString(OConfig& tree, std::string_view key) {
   return std::string(tree.GetString(key, "").get());
 }
 
-bool FileExists(const std::string& path) {
+// Anything at the name, a link that leads nowhere too.
+bool AnythingAt(const std::string& path) {
   std::error_code error;
-  return std::filesystem::exists(path, error);
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// A name not there at all counts; one that cannot be looked at does not.
+bool RegularOrMissing(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  return errno == ENOENT;
+}
+
+// Moves from to the name to only when nothing stands there. A file system that
+// cannot refuse that in the rename itself (EINVAL) is looked at first.
+bool MoveToFreeName(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL) return false;
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Sets aside whatever stands at path, so that the next save can write a file
+// there. A damaged regular file replaces an earlier regular copy: one copy, the
+// newest. Anything else, or where that rename cannot be done, takes the first
+// free name of path.bad, path.bad.1, path.bad.2 and on: nothing is deleted.
+// False, with errno the reason, when it is still there.
+bool SetAside(const std::string& path) {
+  const std::string damaged = path + kDamagedSaveFileSuffix;
+  if (RegularOrMissing(path) && RegularOrMissing(damaged) &&
+      std::rename(path.c_str(), damaged.c_str()) == 0) {
+    return true;
+  }
+  for (int number = 0; number <= kNumberedDamagedCopies; ++number) {
+    const std::string name = number == 0 ? damaged : damaged + "." + std::to_string(number);
+    if (MoveToFreeName(path, name)) return true;
+    // Gone already: another start beside us set it aside.
+    if (errno == ENOENT) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -78,8 +125,10 @@ bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& valu
   const bool readable = LoadEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength);
   if (readable && ReadSaveText(text, tree, values, table)) return true;
   // The reset options replace the file at the next save; the player's old file
-  // stays beside it for repair, one copy, the newest.
-  if (FileExists(path)) std::rename(path.c_str(), (path + kDamagedSaveFileSuffix).c_str());
+  // stays beside it for repair.
+  if (AnythingAt(path) && !SetAside(path)) {
+    std::fprintf(stderr, "plinkora: cannot set aside %s: %s\n", path.c_str(), std::strerror(errno));
+  }
   ResetToBadFileOptions(values, table);
   return false;
 }

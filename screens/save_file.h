@@ -16,8 +16,11 @@ class CGameField;
 class OConfig;
 class TScoresTable;
 
-// A damaged save file is kept under its name with this ending before it is replaced.
+// A damaged save file is kept under its name with this ending before it is
+// replaced; where that name cannot take it, under the first free one of that
+// name followed by ".1" up to this many.
 inline constexpr char kDamagedSaveFileSuffix[] = ".bad";
+inline constexpr int kNumberedDamagedCopies = 99;
 
 inline constexpr char kKeyAutosave[] = "Game.Options.Autosave";
 inline constexpr char kKeySound[] = "Game.Options.Sound";
@@ -54,9 +57,10 @@ struct SaveOptionValues {
 
 // Reads the enciphered file at path into tree and values (and the score table).
 // True for a good file. A bad one (missing, unreadable, damaged, or text with a
-// syntax error) is moved aside as path + ".bad" when it exists, and values and
-// table take the reset options; newGameNeeded keeps what it holds then. The tree
-// keeps its old keys when the file could not be read.
+// syntax error) is moved aside as path + ".bad" (or a numbered copy) when it
+// exists, a failure to do so said on standard error, and values and table take the
+// reset options; newGameNeeded keeps what it holds then. The tree keeps its old
+// keys when the file could not be read.
 bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& values,
                   TScoresTable& table);
 // The parse and key reading of ReadSaveFile on a plain text: tree replaced by

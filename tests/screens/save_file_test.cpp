@@ -60,7 +60,7 @@ int OpenAsRoot(const char* path, int flags) {
 
 // Tried as a start-up's cleaner does, through a descriptor open for writing.
 bool LockedElsewhere(const std::string& path) {
-  const int fd = OpenAsRoot(path.c_str(), O_WRONLY);
+  const int fd = OpenAsRoot(path.c_str(), O_WRONLY | O_NONBLOCK);  // a fifo is no wait
   if (fd < 0) return false;
   const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
@@ -133,6 +133,27 @@ bool OwnerMayNotWrite(int folderFd, const char* path, int flags) {
   return ::fstatat(folderFd, path, &status, follow) == 0 && (status.st_mode & S_IWUSR) == 0;
 }
 
+// O_TMPFILE holds O_DIRECTORY's bit: only all of its bits ask for a mode.
+bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
+
+// What the test program's rename saw of a save's temporary: whether a new open
+// of it could not take its lock then.
+struct Rename {
+  std::string from;
+  std::string to;
+  bool locked = false;
+};
+
+// Set while a test records the program's renames.
+std::vector<Rename>* g_renames = nullptr;
+
+// The reason the test program refuses every rename with, as a folder the
+// player may not write does; 0 when the kernel decides.
+int g_renameRefusal = 0;
+// Whether renames that must not replace are refused as unknown (EINVAL), as
+// on file systems that cannot make that promise.
+bool g_noReplaceUnknown = false;
+
 // A test hook set for one scope, and back to its old value after it.
 template <typename T>
 class Scoped {
@@ -149,10 +170,10 @@ class Scoped {
 
 }  // namespace
 
-// The test program's own fsync, open and flock stand in for the C library's, so
-// the tests see what the save flushed and when, and can make the file system
-// refuse a flush, a write open or a lock; by default they hand every call on to
-// the kernel.
+// The test program's own fsync, open, flock and renames stand in for the C
+// library's, so the tests see what the save flushed and renamed and when, and
+// can make the file system refuse a flush, a write open, a lock or a rename;
+// by default they hand every call on to the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
   if (FlushRefused(fd)) {
@@ -164,7 +185,7 @@ extern "C" int fsync(int fd) {
 
 extern "C" int openat(int folderFd, const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+  if (TakesMode(flags)) {
     va_list arguments;
     va_start(arguments, flags);
     mode = va_arg(arguments, mode_t);
@@ -179,7 +200,7 @@ extern "C" int openat(int folderFd, const char* path, int flags, ...) {
 
 extern "C" int open(const char* path, int flags, ...) {
   mode_t mode = 0;
-  if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
+  if (TakesMode(flags)) {
     va_list arguments;
     va_start(arguments, flags);
     mode = va_arg(arguments, mode_t);
@@ -194,6 +215,23 @@ extern "C" int flock(int fd, int operation) noexcept {
     return -1;
   }
   return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+                         unsigned flags) noexcept {
+  const int refusal =
+      g_renameRefusal != 0 ? g_renameRefusal
+                           : (g_noReplaceUnknown && (flags & RENAME_NOREPLACE) != 0 ? EINVAL : 0);
+  if (refusal != 0) {
+    errno = refusal;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  if (g_renames != nullptr) g_renames->push_back({from, to, LockedElsewhere(from)});
+  return renameat2(AT_FDCWD, from, AT_FDCWD, to, 0);
 }
 
 namespace {
@@ -464,6 +502,140 @@ TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
   EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{"plnkgame.dat.bad"});
 }
 
+// The kinds of thing that stand at the save's name or at a set-aside name,
+// each made so that it can be told apart from the others afterwards.
+enum class Thing { kFile, kFolder, kEmptyFolder, kFifo, kLink };
+
+void Make(Thing thing, const fs::path& at, const std::string& bytes) {
+  switch (thing) {
+    case Thing::kFile: WriteBytes(at, bytes); break;
+    case Thing::kFolder:
+      fs::create_directory(at);
+      WriteBytes(at / "inside", bytes);
+      break;
+    case Thing::kEmptyFolder: fs::create_directory(at); break;
+    case Thing::kFifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
+    case Thing::kLink: fs::create_symlink(bytes, at); break;
+  }
+}
+
+bool Holds(Thing thing, const fs::path& at, const std::string& bytes) {
+  const fs::file_status status = fs::symlink_status(at);
+  switch (thing) {
+    case Thing::kFile: return fs::is_regular_file(status) && ReadBytes(at) == bytes;
+    case Thing::kFolder: return fs::is_directory(status) && ReadBytes(at / "inside") == bytes;
+    case Thing::kEmptyFolder: return fs::is_directory(status) && fs::is_empty(at);
+    case Thing::kFifo: return fs::is_fifo(status);
+    case Thing::kLink: return fs::is_symlink(status) && fs::read_symlink(at) == bytes;
+  }
+  return false;
+}
+
+// A name taken before the start, with what stands there.
+struct Taken {
+  const char* ending;
+  Thing thing;
+};
+
+// Whatever stands at the save's name goes aside and the next save writes a
+// file there; nothing else is lost. Only a damaged regular file replaces an
+// earlier regular copy; anything else, and wherever that cannot be done, takes
+// the first free numbered name. On every kind of file system: one that cannot
+// refuse to replace in the rename itself is looked at first.
+TEST_F(SaveFile, WhatStandsAtTheNameGoesAsideAndNothingIsLost) {
+  struct Case {
+    const char* what;
+    Thing thing;
+    std::vector<Taken> taken;
+    const char* goesTo;
+  };
+  const Case cases[] = {
+      {"a folder, no copy before", Thing::kFolder, {}, ".bad"},
+      {"a file over an earlier copy", Thing::kFile, {{".bad", Thing::kFile}}, ".bad"},
+      {"a file where the copy's name is a folder", Thing::kFile, {{".bad", Thing::kFolder}},
+       ".bad.1"},
+      {"a file where the copy's name is an empty folder", Thing::kFile,
+       {{".bad", Thing::kEmptyFolder}}, ".bad.1"},
+      {"a file where the copy's name and the first numbered one are taken", Thing::kFile,
+       {{".bad", Thing::kFolder}, {".bad.1", Thing::kFile}}, ".bad.2"},
+      {"a file where the copy's name is a link", Thing::kFile, {{".bad", Thing::kLink}},
+       ".bad.1"},
+      {"a folder beside an earlier copy", Thing::kFolder, {{".bad", Thing::kFile}}, ".bad.1"},
+      {"a folder where the copy's name is an empty folder", Thing::kFolder,
+       {{".bad", Thing::kEmptyFolder}}, ".bad.1"},
+      {"a fifo beside an earlier copy", Thing::kFifo, {{".bad", Thing::kFile}}, ".bad.1"},
+      {"a link beside an earlier copy", Thing::kLink, {{".bad", Thing::kFile}}, ".bad.1"},
+  };
+  const fs::path folder = fs::path(path).parent_path();
+  for (const bool noReplaceUnknown : {false, true}) {
+    Scoped fileSystem(g_noReplaceUnknown, noReplaceUnknown);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (noReplaceUnknown ? ", no promise not to replace" : ""));
+      const std::string damaged = "the player's damaged " + std::string(c.what);
+      for (const Taken& taken : c.taken) Make(taken.thing, path + taken.ending, taken.ending);
+      Make(c.thing, path, damaged);
+      SaveOptionValues v = Unusual();
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(Read(v));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << "the name is free";
+      EXPECT_TRUE(Holds(c.thing, path + c.goesTo, damaged)) << "set aside as " << c.goesTo;
+      for (const Taken& taken : c.taken) {
+        if (taken.ending == std::string_view(c.goesTo)) continue;  // replaced, as before
+        EXPECT_TRUE(Holds(taken.thing, path + taken.ending, taken.ending)) << taken.ending;
+      }
+      WriteOptionKeys(tree, Unusual(), table);
+      EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
+      EXPECT_TRUE(Read(v)) << "the next save wrote a file there";
+      for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
+    }
+  }
+}
+
+// With no name left to take, or the renames refused, the file stays where it
+// is, and the player is told so as of a failed save.
+TEST_F(SaveFile, WhatCannotBeSetAsideStaysAndIsSaidToStay) {
+  const fs::path folder = fs::path(path).parent_path();
+  struct Case {
+    const char* what;
+    int refusal;
+    bool everyNameTaken;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"every name taken", 0, true, "File exists"},
+      {"renames refused", EACCES, false, "Permission denied"},
+      {"renames refused on a read-only file system", EROFS, false, "Read-only file system"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.everyNameTaken) {
+      Make(Thing::kFolder, path + ".bad", "an earlier copy");
+      for (int n = 1; n <= kNumberedDamagedCopies; ++n) {
+        WriteBytes(path + ".bad." + std::to_string(n), std::to_string(n));
+      }
+    }
+    WriteBytes(path, "damaged");
+    SaveOptionValues v = Unusual();
+    {
+      Scoped refusal(g_renameRefusal, c.refusal);
+      testing::internal::CaptureStderr();
+      EXPECT_FALSE(Read(v));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plinkora: cannot set aside " + path + ": " + c.reason + "\n");
+    EXPECT_EQ(ReadBytes(path), "damaged");
+    EXPECT_EQ(v.gameSpeed, 2) << "the options are reset all the same";
+    if (c.everyNameTaken) {
+      EXPECT_TRUE(Holds(Thing::kFolder, path + ".bad", "an earlier copy"));
+      for (int n = 1; n <= kNumberedDamagedCopies; ++n) {
+        EXPECT_EQ(ReadBytes(path + ".bad." + std::to_string(n)), std::to_string(n)) << n;
+      }
+    }
+    for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
+  }
+}
+
 TEST_F(SaveFile, ValuesOutOfRangeTakeTheirMissingDefaults) {
   struct Case {
     const char* text;
@@ -651,12 +823,17 @@ TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissingOrFilesAreR
       tree.Clear();
       WriteOptionKeys(tree, Unusual(), table);
       std::vector<Flush> flushes;
+      std::vector<Rename> renames;
       g_flushes = &flushes;
+      g_renames = &renames;
       errno = 0;
       EXPECT_TRUE(WriteSaveFile(path, tree)) << "save " << save << ": " << std::strerror(errno);
       g_flushes = nullptr;
+      g_renames = nullptr;
       EXPECT_EQ(!flushes.empty() && flushes.front().locked, c.writersLock)
           << "save " << save << ": the temporary is locked while it is flushed";
+      EXPECT_EQ(renames.size() == 1 && renames.front().locked, c.writersLock)
+          << "save " << save << ": the temporary is still locked at its rename";
     }
     ::umask(oldMask);
     EXPECT_EQ(fs::status(path).permissions(), static_cast<fs::perms>(0666 & ~c.umask));
@@ -678,16 +855,26 @@ TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissingOrFilesAreR
   }
 }
 
-TEST_F(SaveFile, ASaveFlushesItsTemporaryWhileItHoldsItsLock) {
+// A start beside a save must leave its temporary alone until it has its final
+// name: the lock holds from the flush, past the write's checked close, to the
+// rename.
+TEST_F(SaveFile, ASaveHoldsItsTemporarysLockFromItsFlushToItsRename) {
   std::vector<Flush> flushes;
+  std::vector<Rename> renames;
   g_flushes = &flushes;
+  g_renames = &renames;
   WriteText("Game.Options.Sound = 1\n");
   g_flushes = nullptr;
+  g_renames = nullptr;
   ASSERT_FALSE(flushes.empty());
   const std::string name = fs::path(flushes.front().path).filename();
   EXPECT_FALSE(flushes.front().folder);
   EXPECT_TRUE(name.starts_with("plnkgame.dat.tmp-") && name.size() == 23) << name;
-  EXPECT_TRUE(flushes.front().locked) << "a start beside it must leave it alone";
+  EXPECT_TRUE(flushes.front().locked) << "locked while it is flushed";
+  ASSERT_EQ(renames.size(), 1u);
+  EXPECT_EQ(renames.front().from, flushes.front().path);
+  EXPECT_EQ(renames.front().to, path);
+  EXPECT_TRUE(renames.front().locked) << "still locked at its rename";
 }
 
 TEST_F(SaveFile, TheFolderIsSyncedAfterTheRename) {
