@@ -3,7 +3,6 @@
 #include "engine/fatal.h"
 #include "engine/random.h"
 #include "engine/screen.h"
-#include "engine/window.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "engine/config.h"
 #include "engine/fatal.h"
 #include "engine/settings.h"
-#include "engine/window.h"
 
 CGlobal g_global;
 
