@@ -164,8 +164,10 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
     videoReady_ = false;
     noDesktop_ = kNoDesktopText;
   }
-  if (videoReady_) CatchHangUp();
-  return videoReady_;
+  if (!videoReady_) return false;
+  CatchHangUp();
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) CatchLostX11Connection();
+  return true;
 }
 
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
