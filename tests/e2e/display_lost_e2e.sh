@@ -30,10 +30,12 @@ clear_a_cluster played dealt
 
 e2e_kill_display
 e2e_wait_exit "$END_SECONDS"
-[ "$E2E_EXIT_CODE" = 1 ] || e2e_fail "the lost display ended the program with exit code $E2E_EXIT_CODE, not 1"
+[ "$E2E_EXIT_CODE" = 1 ] ||
+  e2e_fail "the lost display ended the program with exit code $E2E_EXIT_CODE, not 1"
 after=$(saved_score)
 [ "${after:-0}" -gt "${before:-0}" ] ||
-  e2e_fail "the save file holds the score ${after:-none}, not more than ${before:-none}: the move was not saved"
+  e2e_fail "the save file holds the score ${after:-none}, not more than ${before:-none}:" \
+    "the move was not saved"
 mapfile -t said < <(tail -n "+$((E2E_LOG_START + 1))" "$E2E_LOG" | grep -v '^frames: tick=')
 [ "${#said[@]}" = 1 ] && [[ ${said[0]} == *display* ]] ||
   e2e_fail "not one line about the display on standard error, but ${#said[@]}"

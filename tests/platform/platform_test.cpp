@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "tests/support/fake_platform.h"
 
@@ -55,19 +56,22 @@ TEST(SetPlatform, InstallsAndHandsBackThePreviousOne) {
   EXPECT_EQ(SetPlatform(before), nullptr);
 }
 
+const std::string kLostLine =
+    "^plinkora: the connection to the display :9 was lost; the game ends\\.\n";
+
 void SayHandled() { std::fputs("handled\n", stderr); }
 
 TEST(EndForLostDisplayDeathTest, SaysOneLineRunsTheHandlerAndEndsWithCode1) {
   SetDisplayLostHandler(SayHandled);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              "^plinkora: the connection to the display :9 was lost; the game ends\\.\nhandled\n$");
+              kLostLine + "handled\n$");
   SetDisplayLostHandler(nullptr);
 }
 
 TEST(EndForLostDisplayDeathTest, WithoutAHandlerItOnlySaysSo) {
   SetDisplayLostHandler(nullptr);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              "^plinkora: the connection to the display :9 was lost; the game ends\\.\n$");
+              kLostLine + "$");
 }
 
 // A handler that reaches for the display finds it broken again.
@@ -80,7 +84,7 @@ void TryTheDisplay() {
 TEST(EndForLostDisplayDeathTest, ACallFromTheHandlerEndsAtOnce) {
   SetDisplayLostHandler(TryTheDisplay);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              "^plinkora: the connection to the display :9 was lost; the game ends\\.\nhandling\n$");
+              kLostLine + "handling\n$");
   SetDisplayLostHandler(nullptr);
 }
 
