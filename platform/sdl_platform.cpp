@@ -554,7 +554,9 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s%s%s\n", caption, *caption != '\0' ? ": " : "", text);
   std::fflush(stderr);
   if (!noDesktop_.empty() || !DisplayAvailable()) return;
-  [[maybe_unused]] static const int registered = pthread_atfork(nullptr, nullptr, DieWithBoxShower);
+  // Once: fork handlers cannot be taken back; s_boxShower turns it on and off.
+  [[maybe_unused]] static const int forkHandler =
+      pthread_atfork(nullptr, nullptr, DieWithBoxShower);
   s_boxShower = getpid();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
