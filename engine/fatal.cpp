@@ -1,5 +1,8 @@
 #include "engine/fatal.h"
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 
@@ -8,6 +11,41 @@
 namespace {
 
 std::optional<FatalError> s_pending;
+
+volatile std::sig_atomic_t s_boxExitCode = 0;
+
+extern "C" void EndWithBoxExitCode(int /*signal*/) { _exit(s_boxExitCode); }
+
+// While the box waits for its OK, SIGTERM and SIGHUP end the program at once
+// with the error's code: SDL's handlers would only queue a quit that nobody
+// reads before the box is dismissed. Nothing is saved after a fatal error, so
+// there is nothing to finish. A signal ignored by whoever started us stays
+// ignored.
+class EndingSignals {
+ public:
+  explicit EndingSignals(int exitCode) {
+    s_boxExitCode = exitCode;
+    struct sigaction ending {};
+    ending.sa_handler = EndWithBoxExitCode;
+    sigemptyset(&ending.sa_mask);
+    for (std::size_t i = 0; i < kCount; ++i) {
+      sigaction(kSignals[i], nullptr, &before_[i]);
+      const bool ignored =
+          (before_[i].sa_flags & SA_SIGINFO) == 0 && before_[i].sa_handler == SIG_IGN;
+      if (!ignored) sigaction(kSignals[i], &ending, nullptr);
+    }
+  }
+  ~EndingSignals() {
+    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &before_[i], nullptr);
+  }
+  EndingSignals(const EndingSignals&) = delete;
+  EndingSignals& operator=(const EndingSignals&) = delete;
+
+ private:
+  static constexpr std::size_t kCount = 2;
+  static constexpr int kSignals[kCount] = {SIGTERM, SIGHUP};
+  struct sigaction before_[kCount] {};
+};
 
 }  // namespace
 
@@ -22,6 +60,7 @@ void ErrorBox(const char* format, ...) {
 
 void ReportFatalError(int exitCode, const std::string& message, const char* caption) {
   if (s_pending) return;
+  const EndingSignals ending(exitCode);
   if (*caption == '\0') {
     ErrorBox("%s", message.c_str());
   } else {

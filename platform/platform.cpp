@@ -1,5 +1,9 @@
 #include "platform/platform.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
 #include <memory>
 
 #include "platform/sdl_platform.h"
@@ -7,6 +11,8 @@
 namespace {
 Platform* s_installed = nullptr;
 std::unique_ptr<SdlPlatform> s_sdl;
+DisplayLostHandler s_displayLost = nullptr;
+std::atomic_flag s_ending = ATOMIC_FLAG_INIT;
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
@@ -40,4 +46,16 @@ Platform* SetPlatform(Platform* platform) {
   Platform* previous = s_installed;
   s_installed = platform;
   return previous;
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler) { s_displayLost = handler; }
+
+// Nothing runs the normal exit: its destructors would talk to the lost display.
+void EndForLostDisplay(const char* displayName) {
+  if (s_ending.test_and_set()) _exit(kDisplayLostExitCode);
+  std::fprintf(stderr, "plinkora: the connection to the display %s was lost; the game ends.\n",
+               displayName);
+  std::fflush(stderr);
+  if (s_displayLost != nullptr) s_displayLost();
+  _exit(kDisplayLostExitCode);
 }

@@ -132,6 +132,18 @@ class Platform {
 // spaces or control characters anywhere.
 bool IsWebAddress(const char* url);
 
+// When the connection to the display is lost, the process ends with this code
+// and one line on standard error, after the display-lost handler has run.
+constexpr int kDisplayLostExitCode = 1;
+// The handler must not touch the display, which is gone: it may save. Null:
+// none. Who sets it clears it before what it uses is freed.
+using DisplayLostHandler = void (*)();
+void SetDisplayLostHandler(DisplayLostHandler handler);
+// Called by the platform once it finds the display's connection broken; does
+// not return. A call while the handler runs (the handler tried the display)
+// ends the process at once.
+[[noreturn]] void EndForLostDisplay(const char* displayName);
+
 // The platform the engine uses: the installed one, else the SDL2 platform,
 // created on first use. SetPlatform does not take ownership; it returns the
 // platform installed before (null when none was), so tests can put it back.

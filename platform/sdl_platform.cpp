@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -99,6 +101,26 @@ void PostHangUp() {
   SDL_PushEvent(&quit);
 }
 
+// The process that shows a message box now; 0 while none shows.
+pid_t s_boxShower = 0;
+
+// SDL shows its X11 box from a forked child, which inherits our handlers (its
+// SIGTERM handler there only queues a quit) and would outlive us. A child
+// forked while a box shows takes the signals' defaults and dies with us.
+extern "C" void DieWithBoxShower() {
+  if (s_boxShower == 0) return;
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN) {
+      std::signal(signal, SIG_DFL);
+    }
+  }
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // Gone before the line above: no one will send the signal.
+  if (getppid() != s_boxShower) _exit(EXIT_FAILURE);
+}
+
 void SetDrawColor(SDL_Renderer* renderer, int color) {
   SDL_SetRenderDrawColor(renderer, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF,
                          SDL_ALPHA_OPAQUE);
@@ -164,8 +186,10 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
     videoReady_ = false;
     noDesktop_ = kNoDesktopText;
   }
-  if (videoReady_) CatchHangUp();
-  return videoReady_;
+  if (!videoReady_) return false;
+  CatchHangUp();
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) CatchLostX11Connection();
+  return true;
 }
 
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
@@ -530,8 +554,13 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s%s%s\n", caption, *caption != '\0' ? ": " : "", text);
   std::fflush(stderr);
   if (!noDesktop_.empty() || !DisplayAvailable()) return;
+  // Once: fork handlers cannot be taken back; s_boxShower turns it on and off.
+  [[maybe_unused]] static const int forkHandler =
+      pthread_atfork(nullptr, nullptr, DieWithBoxShower);
+  s_boxShower = getpid();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
+  s_boxShower = 0;
 }
 
 bool SdlPlatform::OpenUrl(const char* url) {

@@ -1,8 +1,23 @@
 #include "platform/sdl_x11.h"
 
+// Before Xlib, whose macros (None) would rename our names.
+#include "platform/platform.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace {
+
+pid_t s_catchingProcess = 0;
+
+int OnLostX11Connection(Display* display) {
+  if (getpid() != s_catchingProcess) _exit(kDisplayLostExitCode);
+  EndForLostDisplay(DisplayString(display));
+}
+
+}  // namespace
 
 bool QueryX11Cursor(SDL_Window* window, int* x, int* y) {
   SDL_SysWMinfo info;
@@ -15,4 +30,9 @@ bool QueryX11Cursor(SDL_Window* window, int* x, int* y) {
   unsigned buttons = 0;
   return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX,
                        &rootY, x, y, &buttons) != 0;
+}
+
+void CatchLostX11Connection() {
+  s_catchingProcess = getpid();
+  XSetIOErrorHandler(OnLostX11Connection);
 }

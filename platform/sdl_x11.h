@@ -9,3 +9,9 @@ struct SDL_Window;
 // counts the offset twice), so the global position minus it would be too.
 // false when the window is not an X11 one.
 bool QueryX11Cursor(SDL_Window* window, int* x, int* y);
+
+// From now on a broken connection to the X server ends the process through
+// EndForLostDisplay, in the process that called this; a child forked from it
+// (SDL's message box) just ends. Xlib's own handler ends the process with
+// exit(), whose destructors would call into the dead connection and hang.
+void CatchLostX11Connection();

@@ -45,6 +45,16 @@ void ShowIntro(OWindow& window) {
   window.Present();
 }
 
+// The game as the player left it: a running demo gives it back first. After a
+// fatal error nothing is saved: what is on the screen may be incomplete. It
+// draws only into the window's picture and shows nothing, so it also serves
+// when the display is gone.
+void SaveAtEnd() {
+  if (g_gameScreen == nullptr || FatalErrorPending()) return;
+  if (g_gameScreen->demo) g_gameScreen->StopDemo();
+  g_gameScreen->SaveOptions();
+}
+
 template <typename T>
 void Delete(T*& screen) {
   delete screen;
@@ -72,15 +82,14 @@ bool OMainWindow::OnCreate() {
   g_clearTop10Wnd = MakeDialog<AClearTop10Wnd>(this, 120, 200, 360, 210);
   g_exitWnd = MakeDialog<AExitWnd>(this, 120, 200, 360, 210);
   InitInterfaceSounds(this);
+  // Only a game built whole is saved when the display goes away.
+  SetDisplayLostHandler(SaveAtEnd);
   return true;
 }
 
 void OMainWindow::OnDestroy() {
-  // After a fatal error nothing is saved: what is on the screen may be incomplete.
-  if (g_gameScreen != nullptr && !FatalErrorPending()) {
-    if (g_gameScreen->demo) g_gameScreen->StopDemo();
-    g_gameScreen->SaveOptions();
-  }
+  SaveAtEnd();
+  SetDisplayLostHandler(nullptr);
   g_currentScreen = nullptr;
   Delete(g_introScreen);
   Delete(g_gameScreen);

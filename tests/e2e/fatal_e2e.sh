@@ -3,8 +3,9 @@
 # 1 with the resource message when its data folder cannot be entered (one
 # message, the folder named on standard error), and 255 naming the file when a
 # clip file is missing, its message box shown over the splash until dismissed.
-# A fifo at the resource file's or a clip file's name is no file either: the
-# same message and exit code, at once.
+# SIGTERM or SIGHUP ends it and its box at once, with that code. A fifo at the
+# resource file's or a clip file's name is no file either: the same message and
+# exit code, at once.
 #   fatal_e2e.sh <plinkora program> <game data folder> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -87,6 +88,29 @@ e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
 
+# SIGTERM or SIGHUP while the box shows: the program ends at once with the
+# error's code, and the box with it. SDL shows the box from a child process.
+box_gone() { ! xprop -id "$1" WM_NAME > /dev/null 2>&1; }
+process_gone() { [[ "$(ps -o stat= -p "$1")" != *[!Z]* ]]; } # none, or a zombie
+for signal in TERM HUP; do
+  PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
+  e2e_until 20 message_box_shown || e2e_fail "SIG$signal: no message box within 20 s"
+  box=$E2E_WINDOW
+  children=$(ps -o pid= --ppid "$E2E_PROGRAM_PID" | tr -d ' ')
+  [ -n "$children" ] || e2e_fail "SIG$signal: the message box has no process of its own"
+  kill "-$signal" "$E2E_PROGRAM_PID"
+  e2e_until 3 e2e_program_ended ||
+    e2e_fail "SIG$signal at the box: the program still runs after 3 s"
+  e2e_wait_exit
+  [ "$E2E_EXIT_CODE" -eq 255 ] ||
+    e2e_fail "SIG$signal at the box: exit code $E2E_EXIT_CODE, not 255"
+  for child in $children; do
+    e2e_until 3 process_gone "$child" || e2e_fail "SIG$signal at the box: its process" \
+      "$child still runs: $(ps -o pid,stat,args -p "$child")"
+  done
+  e2e_until 3 box_gone "$box" || e2e_fail "SIG$signal at the box: the box still shows"
+done
+
 data_without "$E2E_OUT/fifo_clip" clp/but7.clp fifo
 PLINKORA_DATA="$E2E_OUT/fifo_clip" e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
@@ -95,6 +119,7 @@ e2e_until 20 message_box_shown || e2e_fail "a fifo as a clip file: no message bo
 xdotool key Return
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a fifo as a clip file: exit code $E2E_EXIT_CODE, not 255"
-[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 2 ] || e2e_fail "a fifo as a clip file: not one message"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 4 ] || e2e_fail "a fifo as a clip file: not one message"
 echo "fatal e2e: exit 1 without data folder or with a fifo as the resource file, 255 for a" \
-  "missing clip file or a fifo in its place (splash: $black of $((splash_w * splash_h)) pixels black)"
+  "missing clip file, also at SIGTERM and SIGHUP, or a fifo in its place" \
+  "(splash: $black of $((splash_w * splash_h)) pixels black)"

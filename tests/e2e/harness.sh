@@ -17,6 +17,7 @@
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
 #   e2e_wait_exit 10                    # sets E2E_EXIT_CODE
+#   e2e_kill_display                    # the X server dies under the program
 #
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
@@ -149,6 +150,14 @@ e2e_start_display() { # [width height]
   rm -f "$fifo"
   export DISPLAY=":$number"
   xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
+}
+
+# Ends the display under the program, as a crashed or killed X server does;
+# the cleanup then has no display left to stop.
+e2e_kill_display() { # [signal]
+  kill "-${1:-KILL}" "$E2E_XVFB_PID" 2> /dev/null || e2e_fail "the display was already gone"
+  wait "$E2E_XVFB_PID" 2> /dev/null
+  E2E_XVFB_PID=""
 }
 
 # A desktop has a window manager, and full screen is asked of it: without one

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/support/fake_platform.h"
+#include "tests/support/fatal_check.h"
 
 namespace {
 
@@ -31,6 +33,88 @@ TEST(ErrorBox, WorksBeforeAnyWindowExists) {
   ErrorBox("Some files was not found. Please reinstall.");
   EXPECT_FALSE(platform.registered);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
+}
+
+// A box that the signal reaches while it shows; what the signal's handler is
+// then is noted.
+class SignalledBoxPlatform : public FakePlatform {
+ public:
+  explicit SignalledBoxPlatform(int signal) : signal_(signal) {}
+  void MessageBox(const char* text, const char* caption) override {
+    FakePlatform::MessageBox(text, caption);
+    struct sigaction during {};
+    sigaction(signal_, nullptr, &during);
+    handlerDuringBox = during.sa_handler;
+    std::raise(signal_);
+  }
+  void (*handlerDuringBox)(int) = nullptr;
+
+ private:
+  int signal_;
+};
+
+TEST(ReportFatalErrorDeathTest, SigtermWhileTheBoxShowsEndsWithTheErrorsCode) {
+  EXPECT_EXIT(
+      {
+        SignalledBoxPlatform platform(SIGTERM);
+        ReportFatalError(kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+      },
+      ::testing::ExitedWithCode(kMissingFileExitCode), "");
+}
+
+TEST(ReportFatalErrorDeathTest, SighupWhileTheBoxShowsEndsWithTheErrorsCode) {
+  EXPECT_EXIT(
+      {
+        SignalledBoxPlatform platform(SIGHUP);
+        ReportFatalError(kNoWindowExitCode, "Can't create window", "Error");
+      },
+      ::testing::ExitedWithCode(kNoWindowExitCode), "");
+}
+
+extern "C" void NoteSignal(int /*signal*/) {}
+
+// Sets the signal's handler for the test's time, and puts the one before back.
+class ScopedHandler {
+ public:
+  ScopedHandler(int signal, void (*handler)(int)) : signal_(signal) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_, &action, &before_);
+  }
+  ~ScopedHandler() { sigaction(signal_, &before_, nullptr); }
+  ScopedHandler(const ScopedHandler&) = delete;
+  ScopedHandler& operator=(const ScopedHandler&) = delete;
+
+  void (*Current() const)(int) {
+    struct sigaction now {};
+    sigaction(signal_, nullptr, &now);
+    return now.sa_handler;
+  }
+
+ private:
+  int signal_;
+  struct sigaction before_ {};
+};
+
+TEST(ReportFatalError, PutsTheSignalHandlersBackAfterTheBox) {
+  const ScopedHandler term(SIGTERM, NoteSignal);
+  const ScopedHandler hangUp(SIGHUP, NoteSignal);
+  FakePlatform platform;
+  ReportFatalError(kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+  ExpectFatalError(platform, kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+  EXPECT_EQ(term.Current(), NoteSignal);
+  EXPECT_EQ(hangUp.Current(), NoteSignal);
+}
+
+// Started under nohup: the box does not end at a hang-up.
+TEST(ReportFatalError, AnIgnoredHangUpStaysIgnoredWhileTheBoxShows) {
+  const ScopedHandler hangUp(SIGHUP, SIG_IGN);
+  SignalledBoxPlatform platform(SIGHUP);
+  ReportFatalError(kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+  EXPECT_EQ(platform.handlerDuringBox, SIG_IGN);
+  ExpectFatalError(platform, kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+  EXPECT_EQ(hangUp.Current(), SIG_IGN);
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "screens/confirm_dialogs.h"
 #include "screens/game_over_dialog.h"
 #include "screens/help_dialog.h"
 #include "screens/intro_wnd.h"
+#include "platform/platform.h"
 #include "screens/options_dialog.h"
+#include "screens/save_file.h"
+#include "screens/scores_table.h"
 #include "screens/top10_dialog.h"
 #include "tests/screens/program_fixture.h"
 #include "tests/support/fatal_check.h"
@@ -88,6 +92,35 @@ TEST_F(StartupTest, ClosingWithADialogOpenStillSavesAndDeletesEveryScreen) {
   EXPECT_EQ(g_gameScreen, nullptr);
   StartPlaying();
   EXPECT_EQ(Game().gameSpeed, 1);
+}
+
+// The death test's process forks from this one, so its save lands in this
+// test's folder, where the test then reads it.
+class ForkedDeathTests {
+ public:
+  ForkedDeathTests() : style_(GTEST_FLAG_GET(death_test_style)) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+  }
+  ~ForkedDeathTests() { GTEST_FLAG_SET(death_test_style, style_); }
+  ForkedDeathTests(const ForkedDeathTests&) = delete;
+  ForkedDeathTests& operator=(const ForkedDeathTests&) = delete;
+
+ private:
+  std::string style_;
+};
+
+TEST_F(StartupTest, ALostDisplaySavesTheGameAsTheNormalCloseDoes) {
+  const ForkedDeathTests forked;
+  StartPlaying();
+  Game().gameSpeed = 1;
+  std::filesystem::remove(SaveFile());
+  EXPECT_EXIT(EndForLostDisplay(":1"), testing::ExitedWithCode(kDisplayLostExitCode),
+              "display :1 was lost");
+  OConfig tree;
+  SaveOptionValues values;
+  TScoresTable scores;
+  ASSERT_TRUE(ReadSaveFile(SaveFile().string(), tree, values, scores));
+  EXPECT_EQ(values.gameSpeed, 1);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+# What the e2e scripts that play a move and read the save file share. Source it
+# after player.sh; `program`, `save_file` (the save file's path) and
+# `save_text` (the e2e_save_text program) name what they work on.
+
+score_region="625 225 130 30"
+
+start_game() { # past the intro to the game screen
+  e2e_start_program "$E2E_OUT" "$program"
+  e2e_wait_window "Plinkora"
+  e2e_click 300 300  # a click ends the intro
+  e2e_wait_geometry 800 600 20
+}
+
+# Away from the board and the buttons, so nothing is highlighted; then a wait
+# until the window holds still, shown by screenshot `name`.
+park_mouse() { # name
+  xdotool mousemove 1020 760
+  e2e_wait_region_still "$1" 0 0 800 600
+}
+
+# Clears a cluster of the board at rest in screenshot `before`; screenshot
+# `name` shows the board at rest again afterwards, with a higher score.
+clear_a_cluster() { # name before
+  local cx cy
+  read -r cx cy <<< "$(find_cluster "$2")"
+  [ -n "${cx:-}" ] || e2e_fail "no cluster on the board of $2.png"
+  # The cluster fades and the pieces above fall.
+  e2e_act "$1" ${BOARD_AREA} e2e_click "$cx" "$cy"
+  park_mouse "$1"
+  [ "$(e2e_pixels_differing "$1" ${BOARD_AREA} "$2")" != "0" ] \
+    || e2e_fail "the click on $2.png did not change the board"
+  [ "$(e2e_pixels_differing "$1" ${score_region} "$2")" != "0" ] \
+    || e2e_fail "the cluster cleared on $2.png scored nothing"
+}
+
+# The game's score that the save file holds; nothing when it holds none.
+saved_score() {
+  "$save_text" "$save_file" | sed -n 's/^scores=\([0-9]*\)$/\1/p'
+}
