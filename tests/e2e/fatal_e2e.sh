@@ -5,7 +5,8 @@
 # clip file is missing, its message box shown over the splash until dismissed.
 # SIGTERM or SIGHUP ends it and its box at once, with that code. A fifo at the
 # resource file's or a clip file's name is no file either: the same message and
-# exit code, at once.
+# exit code, at once; so is a clip file of a terabyte, while a wave file of
+# that size only stays silent.
 #   fatal_e2e.sh <plinkora program> <game data folder> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -29,13 +30,16 @@ grep -qF "cannot open the data folder $E2E_OUT/no such folder" "$err" ||
 [ ! -e "$XDG_DATA_HOME/plinkora/plnkgame.dat" ] || e2e_fail "no data folder: a save was written"
 
 # A copy of the data with one of its files replaced by a fifo no one writes
-# to, or removed.
-data_without() { # folder file fifo|missing
+# to or by a file of a terabyte (a hole that takes no room), or removed.
+data_without() { # folder file fifo|huge|missing
   rm -rf "$1"
   mkdir -p "$1"
   cp -r "$game_data/clp" "$game_data/wav" "$game_data/plnkgame.cfg" "$1/"
   rm "$1/$2"
-  [ "$3" = missing ] || mkfifo "$1/$2"
+  case "$3" in
+    fifo) mkfifo "$1/$2" ;;
+    huge) truncate -s 1T "$1/$2" ;;
+  esac
 }
 
 data_without "$E2E_OUT/fifo_cfg" plnkgame.cfg fifo
@@ -120,6 +124,29 @@ xdotool key Return
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a fifo as a clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 4 ] || e2e_fail "a fifo as a clip file: not one message"
+
+# A clip file far too large to be ours is a missing one; a wave file too large
+# stays silent, and the game plays.
+data_without "$E2E_OUT/huge_clip" clp/but7.clp huge
+PLINKORA_DATA="$E2E_OUT/huge_clip" e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_log "Error: file clp/but7.clp not found!" 20
+e2e_until 20 message_box_shown || e2e_fail "a huge clip file: no message box within 20 s"
+xdotool key Return
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a huge clip file: exit code $E2E_EXIT_CODE, not 255"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 5 ] || e2e_fail "a huge clip file: not one message"
+
+data_without "$E2E_OUT/huge_wave" wav/g1.wav huge
+PLINKORA_DATA="$E2E_OUT/huge_wave" e2e_start_program "$E2E_OUT" "$program"
+e2e_wait_window "Plinkora"
+e2e_click 300 300  # a click ends the intro
+e2e_wait_geometry 800 600 20
+e2e_program_alive "the game screen showed with a huge wave file"
+kill -TERM "$E2E_PROGRAM_PID"
+e2e_wait_exit 10
+[ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "a huge wave file: exit code $E2E_EXIT_CODE, not 0"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 5 ] || e2e_fail "a huge wave file: a message was shown"
 echo "fatal e2e: exit 1 without data folder or with a fifo as the resource file, 255 for a" \
-  "missing clip file, also at SIGTERM and SIGHUP, or a fifo in its place" \
+  "missing clip file, also at SIGTERM and SIGHUP, or a fifo or a huge file in its place;" \
+  "a huge wave file plays silent" \
   "(splash: $black of $((splash_w * splash_h)) pixels black)"
