@@ -16,7 +16,7 @@ volatile std::sig_atomic_t s_boxExitCode = 0;
 
 extern "C" void EndWithBoxExitCode(int /*signal*/) { _exit(s_boxExitCode); }
 
-// While the box waits for its OK, SIGTERM and SIGHUP end the program at once
+// While the box waits for its OK, SIGTERM, SIGHUP and SIGINT end the program at once
 // with the error's code: SDL's handlers would only queue a quit that nobody
 // reads before the box is dismissed. Nothing is saved after a fatal error, so
 // there is nothing to finish. A signal ignored by whoever started us stays
@@ -42,8 +42,8 @@ class EndingSignals {
   EndingSignals& operator=(const EndingSignals&) = delete;
 
  private:
-  static constexpr std::size_t kCount = 2;
-  static constexpr int kSignals[kCount] = {SIGTERM, SIGHUP};
+  static constexpr std::size_t kCount = 3;
+  static constexpr int kSignals[kCount] = {SIGTERM, SIGHUP, SIGINT};
   struct sigaction before_[kCount] {};
 };
 

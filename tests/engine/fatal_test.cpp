@@ -71,6 +71,15 @@ TEST(ReportFatalErrorDeathTest, SighupWhileTheBoxShowsEndsWithTheErrorsCode) {
       ::testing::ExitedWithCode(kNoWindowExitCode), "");
 }
 
+TEST(ReportFatalErrorDeathTest, SigintWhileTheBoxShowsEndsWithTheErrorsCode) {
+  EXPECT_EXIT(
+      {
+        SignalledBoxPlatform platform(SIGINT);
+        ReportFatalError(kMissingFileExitCode, "Error: file clp/b1.clp not found!");
+      },
+      ::testing::ExitedWithCode(kMissingFileExitCode), "");
+}
+
 extern "C" void NoteSignal(int /*signal*/) {}
 
 // Sets the signal's handler for the test's time, and puts the one before back.
