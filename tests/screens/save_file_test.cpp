@@ -36,6 +36,7 @@
 #include "tests/support/fifo_wait.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
+#include "tests/support/odd_files.h"
 
 namespace {
 
@@ -504,11 +505,14 @@ TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
 
 // The kinds of thing that stand at the save's name or at a set-aside name,
 // each made so that it can be told apart from the others afterwards.
-enum class Thing { kFile, kFolder, kEmptyFolder, kFifo, kLink };
+enum class Thing { kFile, kHugeFile, kFolder, kEmptyFolder, kFifo, kLink };
+
+constexpr off_t kHugeSize = off_t{1} << 40;  // a hole: it takes no room
 
 void Make(Thing thing, const fs::path& at, const std::string& bytes) {
   switch (thing) {
     case Thing::kFile: WriteBytes(at, bytes); break;
+    case Thing::kHugeFile: ASSERT_TRUE(MakeSparseFile(at, kHugeSize)); break;
     case Thing::kFolder:
       fs::create_directory(at);
       WriteBytes(at / "inside", bytes);
@@ -523,6 +527,9 @@ bool Holds(Thing thing, const fs::path& at, const std::string& bytes) {
   const fs::file_status status = fs::symlink_status(at);
   switch (thing) {
     case Thing::kFile: return fs::is_regular_file(status) && ReadBytes(at) == bytes;
+    case Thing::kHugeFile:
+      return fs::is_regular_file(status) &&
+             fs::file_size(at) == static_cast<std::uintmax_t>(kHugeSize);
     case Thing::kFolder: return fs::is_directory(status) && ReadBytes(at / "inside") == bytes;
     case Thing::kEmptyFolder: return fs::is_directory(status) && fs::is_empty(at);
     case Thing::kFifo: return fs::is_fifo(status);
@@ -552,6 +559,9 @@ TEST_F(SaveFile, WhatStandsAtTheNameGoesAsideAndNothingIsLost) {
   const Case cases[] = {
       {"a folder, no copy before", Thing::kFolder, {}, ".bad"},
       {"a file over an earlier copy", Thing::kFile, {{".bad", Thing::kFile}}, ".bad"},
+      {"a huge file over an earlier copy", Thing::kHugeFile, {{".bad", Thing::kFile}}, ".bad"},
+      {"a huge file where the copy's name is a folder", Thing::kHugeFile,
+       {{".bad", Thing::kFolder}}, ".bad.1"},
       {"a file where the copy's name is a folder", Thing::kFile, {{".bad", Thing::kFolder}},
        ".bad.1"},
       {"a file where the copy's name is an empty folder", Thing::kFile,
@@ -590,6 +600,22 @@ TEST_F(SaveFile, WhatStandsAtTheNameGoesAsideAndNothingIsLost) {
       for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
     }
   }
+}
+
+// A file server's lease on a good save: the read waits for the holder to let
+// go, and the save is read, not set aside as a damaged one.
+TEST_F(SaveFile, AGoodSaveUnderALeaseIsReadOnceTheHolderLetsGo) {
+  WriteOptionKeys(tree, Unusual(), table);
+  ASSERT_TRUE(WriteSaveFile(path, tree));
+  LeaseHolder holder(path);
+  if (holder.error() == EINVAL) GTEST_SKIP() << "this file system gives no leases";
+  ASSERT_EQ(holder.error(), 0) << std::strerror(holder.error());
+  OConfig fresh;
+  SaveOptionValues read;
+  EXPECT_TRUE(ReadSaveFile(path, fresh, read, table));
+  ExpectSameOptions(read, Unusual());
+  EXPECT_TRUE(holder.LetGoWhenBroken());
+  EXPECT_FALSE(fs::exists(path + ".bad"));
 }
 
 // With no name left to take, or the renames refused, the file stays where it
