@@ -115,27 +115,24 @@ for signal in TERM HUP; do
   e2e_until 3 box_gone "$box" || e2e_fail "SIG$signal at the box: the box still shows"
 done
 
-data_without "$E2E_OUT/fifo_clip" clp/but7.clp fifo
-PLINKORA_DATA="$E2E_OUT/fifo_clip" e2e_start_program "$E2E_OUT" "$program"
-e2e_wait_window "Plinkora"
-e2e_wait_log "Error: file clp/but7.clp not found!" 20
-e2e_until 20 message_box_shown || e2e_fail "a fifo as a clip file: no message box within 20 s"
-xdotool key Return
-e2e_wait_exit 10
-[ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a fifo as a clip file: exit code $E2E_EXIT_CODE, not 255"
-[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 4 ] || e2e_fail "a fifo as a clip file: not one message"
+# A fifo at a clip file's name, or a file there far too large to be ours, is a
+# missing clip file too.
+messages=$(grep -c 'not found!' "$E2E_LOG")
+for kind in fifo huge; do
+  what="a $kind in a clip file's place"
+  data_without "$E2E_OUT/${kind}_clip" clp/but7.clp "$kind"
+  PLINKORA_DATA="$E2E_OUT/${kind}_clip" e2e_start_program "$E2E_OUT" "$program"
+  e2e_wait_window "Plinkora"
+  e2e_wait_log "Error: file clp/but7.clp not found!" 20
+  e2e_until 20 message_box_shown || e2e_fail "$what: no message box within 20 s"
+  xdotool key Return
+  e2e_wait_exit 10
+  [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "$what: exit code $E2E_EXIT_CODE, not 255"
+  messages=$((messages + 1))
+  [ "$(grep -c 'not found!' "$E2E_LOG")" -eq "$messages" ] || e2e_fail "$what: not one message"
+done
 
-# A clip file far too large to be ours is a missing one; a wave file too large
-# stays silent, and the game plays.
-data_without "$E2E_OUT/huge_clip" clp/but7.clp huge
-PLINKORA_DATA="$E2E_OUT/huge_clip" e2e_start_program "$E2E_OUT" "$program"
-e2e_wait_log "Error: file clp/but7.clp not found!" 20
-e2e_until 20 message_box_shown || e2e_fail "a huge clip file: no message box within 20 s"
-xdotool key Return
-e2e_wait_exit 10
-[ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "a huge clip file: exit code $E2E_EXIT_CODE, not 255"
-[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 5 ] || e2e_fail "a huge clip file: not one message"
-
+# A wave file far too large stays silent, and the game plays.
 data_without "$E2E_OUT/huge_wave" wav/g1.wav huge
 PLINKORA_DATA="$E2E_OUT/huge_wave" e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
@@ -145,7 +142,8 @@ e2e_program_alive "the game screen showed with a huge wave file"
 kill -TERM "$E2E_PROGRAM_PID"
 e2e_wait_exit 10
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "a huge wave file: exit code $E2E_EXIT_CODE, not 0"
-[ "$(grep -c 'not found!' "$E2E_LOG")" -eq 5 ] || e2e_fail "a huge wave file: a message was shown"
+[ "$(grep -c 'not found!' "$E2E_LOG")" -eq "$messages" ] ||
+  e2e_fail "a huge wave file: a message was shown"
 echo "fatal e2e: exit 1 without data folder or with a fifo as the resource file, 255 for a" \
   "missing clip file, also at SIGTERM and SIGHUP, or a fifo or a huge file in its place;" \
   "a huge wave file plays silent" \

@@ -1,6 +1,19 @@
 # What the e2e scripts that play a move and read the save file share. Source it
-# after player.sh; `program`, `save_file` (the save file's path) and
-# `save_text` (the e2e_save_text program) name what they work on.
+# after harness.sh and player.sh, then call save_player_init with the script's
+# arguments; `program`, `save_file` (the save file's path) and `save_text` (the
+# e2e_save_text program) then name what they work on.
+
+# The arguments, and a new empty data folder for the player under the output
+# folder.
+save_player_init() { # program output-folder e2e_save_text-program
+  program=$1
+  e2e_init "$2"
+  save_text=$3
+  export XDG_DATA_HOME="$E2E_OUT/data home"
+  rm -rf "$XDG_DATA_HOME"
+  mkdir -p "$XDG_DATA_HOME"
+  save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
+}
 
 score_region="625 225 130 30"
 

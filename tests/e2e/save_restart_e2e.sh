@@ -10,17 +10,9 @@
 #   save_restart_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
-
-program=$1
-e2e_init "$2"
-save_text=$3
-export XDG_DATA_HOME="$E2E_OUT/data home"
-rm -rf "$XDG_DATA_HOME"
-mkdir -p "$XDG_DATA_HOME"
-save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
-
 source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
+save_player_init "$@"
 
 e2e_start_display 1024 768
 e2e_start_window_manager
