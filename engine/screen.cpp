@@ -309,6 +309,12 @@ double OEngine::MotionFactor(int elapsed) const {
   return std::clamp(static_cast<double>(elapsed / interval), 0.0, kMaxMotionFactor);
 }
 
+int OEngine::PlayableMilliseconds(int elapsed) const {
+  const int interval = window != nullptr ? window->GetTickInterval() : 0;
+  if (interval <= 0) return elapsed;
+  return std::min(elapsed, static_cast<int>(kMaxMotionFactor) * interval);
+}
+
 void OEngine::Tick(int elapsed) {
   const double motion = MotionFactor(elapsed);
   // Handlers may change the list, so its length is read afresh at each step.

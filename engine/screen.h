@@ -51,6 +51,9 @@ class OEngine {
   // A DrawFull screen redraws whole only when something in it changed, or when
   // something else was drawn on the window since it was.
   virtual void Tick(int elapsed);
+  // The part of `elapsed` that game rules may play: no more than the clips'
+  // limit of frame intervals, so a stopped or stalled process costs nothing.
+  int PlayableMilliseconds(int elapsed) const;
 
   // Mouse positions are client pixels; the screen subtracts its origin. Each
   // returns the control that took the event, or null.

@@ -281,7 +281,8 @@ void AMyGame::Tick(int elapsed) {
   if (currentGame == nullptr) return;
   if (currentGame->IsMoving() || !paused) {
     if (!levelChangePending) {
-      currentGame->Update(static_cast<int>(std::trunc(elapsed * g_global.m_speedCoef)));
+      currentGame->Update(
+          static_cast<int>(std::trunc(PlayableMilliseconds(elapsed) * g_global.m_speedCoef)));
     }
     score = g_global.m_score;
     if (currentGame->m_gameOver && !demo) {

@@ -678,7 +678,7 @@ TEST_F(GameScreenTest, TheActiveGamesBoxDealsANewBoardOfThatGame) {
   EXPECT_NE(before.SaveToString(), after.SaveToString());
 }
 
-TEST_F(GameScreenTest, GameTimeIsTheElapsedTimeTimesTheSpeedCoefficientTruncated) {
+TEST_F(GameScreenTest, GameTimeIsTheElapsedTimeUpToFiveFramesTimesTheSpeedCoefficientTruncated) {
   Start();
   ClickClip(Game().kindBoxes[kGameFighter]);
   Tick();
@@ -691,7 +691,10 @@ TEST_F(GameScreenTest, GameTimeIsTheElapsedTimeTimesTheSpeedCoefficientTruncated
   const struct {
     double coefficient;
     int elapsed, gameTime;
-  } cases[] = {{1.5, 30, 45}, {0.5, 31, 15}, {1.25, 33, 41}, {1.0, 30, 30}};
+  } cases[] = {{1.5, 30, 45},  {0.5, 31, 15},     {1.25, 33, 41},   {1.0, 30, 30},
+               // A stop of the process (Ctrl+Z, a debugger, a stalled machine) plays
+               // no more than five frames.
+               {1.0, 150, 150}, {1.0, 151, 150}, {1.0, 45000, 150}, {1.5, 30000, 225}};
   for (const auto& one : cases) {
     g_global.m_speedCoef = one.coefficient;
     const int start = passed();
