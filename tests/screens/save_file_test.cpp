@@ -1304,8 +1304,8 @@ TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
   EXPECT_EQ(values.gameSpeed, 2);
 }
 
-// The tests run as root, whom a read-only folder does not stop: the folders
-// here cannot be written for anyone.
+// The tests also run as root, whom a read-only folder does not stop: the
+// folders here cannot be written for anyone.
 TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere) {
   const fs::path folder = home / "plinkora";
   struct Case {
