@@ -5,7 +5,11 @@ set -euo pipefail
 build=$1
 seconds=$2
 here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp}
+# The sanitizer splits its options at blanks and colons, so the path is quoted
+# (in double quotes where it holds a single one).
+quote=\'
+[[ $here != *\'* ]] || quote=\"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$quote$here/lsan.supp$quote}
 shopt -s nullglob
 pids=()
 names=()

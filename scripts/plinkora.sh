@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and then play or test Plinkora on Debian 12.
-#   bash scripts/plinkora.sh play   install what is missing, build, make the data, start the game
-#   bash scripts/plinkora.sh test   install what is missing, build, run every test
+#   bash scripts/plinkora.sh play   install what is missing, build the program and its data, start the game
+#   bash scripts/plinkora.sh test   install what is missing, build everything, run every test
 # Both are idempotent: installed packages and up-to-date builds are skipped.
 set -euo pipefail
 
@@ -34,21 +34,32 @@ install_missing() {
   fi
 }
 
-build() { # build <dir> <cmake options...>
+# The main build, in build/: play makes the program and its data there, test
+# everything. Both configure it alike, so neither rebuilds what the other built
+# there; warnings are errors in it (the test command keeps it free of them).
+main_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON)
+
+configure() { # configure <dir> <cmake options...>
   local dir=$1; shift
   cmake -S "$root" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+build() { # build <dir> <cmake options...>: every target
+  configure "$@"
+  cmake --build "$1" -j "$jobs"
 }
 
 play() {
-  build "$root/build" -DCMAKE_BUILD_TYPE=Release
+  # The program and its data only: no test or benchmark program.
+  configure "$root/build" "${main_options[@]}"
+  cmake --build "$root/build" -j "$jobs" --target plinkora plk_game_data
   # The program finds its data folder (build/game) from its own place.
   exec "$root/build/screens/plinkora"
 }
 
 run_tests() {
-  # Main build: warnings are errors, every unit and end-to-end test.
-  build "$root/build" -DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON
+  # Main build: every unit and end-to-end test.
+  build "$root/build" "${main_options[@]}"
   (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
   # Sanitizer build: the unit tests again under address and undefined-behaviour checks

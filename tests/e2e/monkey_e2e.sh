@@ -17,7 +17,12 @@ rm -rf "$XDG_DATA_HOME"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 # Leaks are judged below by where they were made, not by the exit code:
 # libraries that the desktop loads and unloads again leave unnamed frames.
-export LSAN_OPTIONS=suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_system.supp:exitcode=0
+# The sanitizer splits its options at blanks and colons, so the path is quoted
+# (in double quotes where it holds a single one).
+suppressions=$(cd "$(dirname "$0")" && pwd)/lsan_system.supp
+quote=\'
+[[ $suppressions != *\'* ]] || quote=\"
+export LSAN_OPTIONS="suppressions=$quote$suppressions$quote:exitcode=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 e2e_start_display 1024 768
 e2e_start_window_manager

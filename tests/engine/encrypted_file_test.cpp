@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -224,7 +225,7 @@ TEST_F(EncryptedFile, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(text, "old options");
 }
 
-// An immutable folder refuses even root; skipped where the flag cannot be set.
+// An immutable folder refuses even root.
 class ImmutableFlag {
  public:
   explicit ImmutableFlag(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) {
@@ -247,13 +248,36 @@ class ImmutableFlag {
   bool ok_ = false;
 };
 
+// A folder the test cannot write in: one without write permission, as a player
+// meets it; root writes there anyway, so for root an immutable one. Not ok
+// where neither can be made.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::string& path) : path_(path) {
+    if (::stat(path_.c_str(), &before_) != 0 || ::chmod(path_.c_str(), 0555) != 0) return;
+    ok_ = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
+    if (!ok_) ok_ = frozen_.emplace(path_).ok();
+  }
+  ~UnwritableFolder() {
+    frozen_.reset();
+    ::chmod(path_.c_str(), before_.st_mode & 07777);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  struct stat before_ {};
+  std::optional<ImmutableFlag> frozen_;
+  bool ok_ = false;
+};
+
 TEST_F(EncryptedFile, SaveIntoAnUnwritableFolderKeepsTheOldFile) {
   const std::string path = PathOf("plnkgame.dat");
   ASSERT_TRUE(SaveEncryptedFile(path, "old options", kSaveFileKey, kCipherKeyLength));
   const Bytes before = ReadBytes(path);
   {
-    ImmutableFlag frozen(dir.string());
-    if (!frozen.ok()) GTEST_SKIP() << "cannot make the folder immutable here";
+    UnwritableFolder unwritable(dir.string());
+    if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder this user may not write here";
     EXPECT_FALSE(SaveEncryptedFile(path, "new options", kSaveFileKey, kCipherKeyLength));
   }
   EXPECT_EQ(ReadBytes(path), before);

@@ -54,16 +54,22 @@ struct Flush {
 // Set while a test records the program's flushes.
 std::vector<Flush>* g_flushes = nullptr;
 
-// The test's own opens, past the refusals the test program's open may make.
-int OpenAsRoot(const char* path, int flags) {
-  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_CLOEXEC, 0));
+// The test's own opens and locks, past the refusals the test program's open
+// and flock may make.
+int OpenUnhooked(const char* path, int flags, mode_t mode = 0) {
+  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags | O_CLOEXEC, mode));
 }
 
-// Tried as a start-up's cleaner does, through a descriptor open for writing.
+int FlockUnhooked(int fd, int operation) {
+  return static_cast<int>(::syscall(SYS_flock, fd, operation));
+}
+
+// Whether anyone holds the file's exclusive lock. A read-only open and a shared
+// lock are what any owner may take whatever the file's mode, even on NFS.
 bool LockedElsewhere(const std::string& path) {
-  const int fd = OpenAsRoot(path.c_str(), O_WRONLY | O_NONBLOCK);  // a fifo is no wait
+  const int fd = OpenUnhooked(path.c_str(), O_RDONLY | O_NONBLOCK);  // a fifo is no wait
   if (fd < 0) return false;
-  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool locked = FlockUnhooked(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return locked;
 }
@@ -123,8 +129,8 @@ int LockRefusal(int fd, int operation) {
 }
 
 // Whether the test program's open refuses, as the kernel does for anyone but
-// root, a write open of a file whose owner may not write it. The tests run as
-// root, whom the kernel lets write any file.
+// root, a write open of a file whose owner may not write it: as root, whom the
+// kernel lets write any file, the tests see what a player sees.
 bool g_ownerWriteChecked = false;
 
 bool OwnerMayNotWrite(int folderFd, const char* path, int flags) {
@@ -138,7 +144,7 @@ bool OwnerMayNotWrite(int folderFd, const char* path, int flags) {
 bool TakesMode(int flags) { return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE; }
 
 // What the test program's rename saw of a save's temporary: whether a new open
-// of it could not take its lock then.
+// of it found its lock held then.
 struct Rename {
   std::string from;
   std::string to;
@@ -215,7 +221,7 @@ extern "C" int flock(int fd, int operation) noexcept {
     errno = refusal;
     return -1;
   }
-  return static_cast<int>(::syscall(SYS_flock, fd, operation));
+  return FlockUnhooked(fd, operation);
 }
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
@@ -764,20 +770,23 @@ TEST_F(SaveFile, OnlyRegularFilesGoNeverWhatALinkNames) {
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
-// A writer in another process: the child holds the lock on a temporary as a
-// save does, until it is killed. After the fork it calls only what is safe in
-// a child of a program that may run threads.
+// A writer in another process: the child makes a temporary as a save does, of
+// the umask's mode, and holds its lock through the descriptor it wrote with,
+// until it is killed. After the fork it calls only what is safe in a child of
+// a program that may run threads.
 class LockingChild {
  public:
-  explicit LockingChild(const fs::path& file) {
+  LockingChild(const fs::path& file, const std::string& bytes) {
     const std::string name = file.string();
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int fd = OpenAsRoot(name.c_str(), O_WRONLY);
-      const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
+      const int fd = OpenUnhooked(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
+                                          static_cast<ssize_t>(bytes.size());
+      const char locked = written && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
       for (;;) ::pause();
     }
     ::close(ready[1]);
@@ -801,8 +810,7 @@ class LockingChild {
 
 TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
   const fs::path temporary = fs::path(path + ".tmp-Live01");
-  WriteBytes(temporary, "a save being written");
-  LockingChild writer(temporary);
+  LockingChild writer(temporary, "a save being written");
   ASSERT_TRUE(writer.locked());
   RemoveLeftoverTemporaries(path);
   EXPECT_EQ(ReadBytes(temporary), "a save being written");
@@ -842,8 +850,7 @@ TEST_F(SaveFile, SavesAndTheCleanerHoldWhereLocksAreEmulatedOrMissingOrFilesAreR
     const mode_t oldMask = ::umask(c.umask);
     fs::remove(path);  // what loads back is this case's save
     WriteBytes(dead, "a killed writer's half save");
-    WriteBytes(live, "a save being written");
-    LockingChild writer(live);
+    LockingChild writer(live, "a save being written");
     EXPECT_EQ(writer.locked(), c.writersLock);
     for (int save = 1; save <= 2; ++save) {  // the second replaces a file of the first's mode
       tree.Clear();
@@ -1297,8 +1304,8 @@ TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
   EXPECT_EQ(values.gameSpeed, 2);
 }
 
-// The tests run as root, whom a read-only folder does not stop: the folders
-// here cannot be written for anyone.
+// The tests also run as root, whom a read-only folder does not stop: the
+// folders here cannot be written for anyone.
 TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere) {
   const fs::path folder = home / "plinkora";
   struct Case {
