@@ -16,8 +16,9 @@ rm -rf "$XDG_DATA_HOME"
 
 readonly CHASER_BOX="700 474" CHASER_LAMP="646 474" LAMP_ON=FF5A3A
 readonly CAPTION="630 315 170 25"
-readonly BONUS_ROUND_MS=60000
-readonly CAPTION_DEADLINE=40  # seconds; the level ends about 8 s after the deal
+# The level ends about 8 s after the deal: a caption that changes only after
+# the round comes long after the wait's bound.
+readonly BONUS_ROUND_MS=180000
 
 # The shipped tuning with a short first level and a bonus round after it.
 short=$E2E_OUT/short-data
@@ -47,23 +48,15 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_click 200 200  # ends the intro
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 
-# No wait for a still picture: the next row builds all the time.
+# No wait for a still board: the next row builds all the time. The caption
+# comes to rest.
 e2e_click ${CHASER_BOX}
 e2e_wait_pixel level1 ${CHASER_LAMP} "$LAMP_ON"
-level1=$(crop level1 ${CAPTION})
-
-# Until the caption's pixels change, or the deadline.
+e2e_wait_region_still level1 ${CAPTION}
 start=$SECONDS
-while :; do
-  e2e_screenshot level2
-  level2=$(crop level2 ${CAPTION})
-  [ "$(pixels_differing "$level1" "$level2")" != "0" ] && break
-  [ $((SECONDS - start)) -lt "$CAPTION_DEADLINE" ] \
-    || e2e_fail "the caption still shows the first level after ${CAPTION_DEADLINE}s (level2.png)"
-  sleep 0.3
-done
+e2e_wait_region_change level2 ${CAPTION} "$E2E_REGION_SUM"
 echo "the caption changed $((SECONDS - start))s after the Chaser was dealt"
 exit_program
 echo "chaser caption e2e: passed"

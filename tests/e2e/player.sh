@@ -130,6 +130,6 @@ wait_window_size() { # width height timeout-seconds [x y]
 exit_program() {
   click_settled ${EXIT_BUTTON}
   e2e_key Return
-  e2e_wait_exit 10
+  e2e_wait_exit
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit confirmation ended with code $E2E_EXIT_CODE"
 }
