@@ -22,7 +22,9 @@ e2e_start_window_manager
 # --- The intro: a 400 x 400 splash in the middle, the game after 5 s. ---
 # A busy machine shows each step late: the intro lasts no longer than from the
 # start to the game screen seen, and no shorter than from the splash first
-# seen to the splash last seen.
+# seen to its picture last seen (the window manager may show the window as a
+# splash a while after the game screen is drawn in it).
+readonly INTRO_POINT=100,100 INTRO_COLOUR=292D72  # the intro picture's background
 started=${EPOCHREALTIME/./}
 start_program
 e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
@@ -33,16 +35,17 @@ intro_shown() {
   return 1
 }
 e2e_until_shot intro "$E2E_WAIT_SECONDS" intro_shown || e2e_fail "the intro shows nothing"
-splash_last=$splash_first
-game_or_splash_seen() {
+intro_last=$splash_first
+game_or_intro_seen() {
   e2e_geometry_is 800 600 112 84 && return 0
-  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" != 400x400 ] || splash_last=${EPOCHREALTIME/./}
+  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = 400x400 ] &&
+    [ "$(e2e_grab_read intro at "$INTRO_POINT")" = "$INTRO_COLOUR" ] && intro_last=${EPOCHREALTIME/./}
   return 1
 }
-e2e_until "$E2E_WAIT_SECONDS" game_or_splash_seen ||
+e2e_until "$E2E_WAIT_SECONDS" game_or_intro_seen ||
   e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not the game's 112,84 800x600"
 at_most_ms=$(((${EPOCHREALTIME/./} - started) / 1000))
-at_least_ms=$(((splash_last - splash_first) / 1000))
+at_least_ms=$(((intro_last - splash_first) / 1000))
 [ "$at_most_ms" -ge 4500 ] && [ "$at_least_ms" -le 9000 ] \
   || e2e_fail "the intro lasted $at_least_ms to $at_most_ms ms"
 echo "the intro lasted $at_least_ms to $at_most_ms ms"
