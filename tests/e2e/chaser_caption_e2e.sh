@@ -16,19 +16,20 @@ rm -rf "$XDG_DATA_HOME"
 
 readonly CHASER_BOX="700 474" CHASER_LAMP="646 474" LAMP_ON=FF5A3A
 readonly CAPTION="630 315 170 25"
-# The level ends about 8 s after the deal: a caption that changes only after
-# the round comes long after the wait's bound.
-readonly BONUS_ROUND_MS=180000
+# The level ends some 30 s after the deal, long after the caption is seen at
+# rest on a busy machine; a caption that changes only after the round comes
+# long after the wait's bound.
+readonly FIRST_ROW_MS=30000 BONUS_ROUND_MS=180000
 
 # The shipped tuning with a short first level and a bonus round after it.
 short=$E2E_OUT/short-data
 rm -rf "$short" "$short-game"
 mkdir -p "$short"
-awk -v round="$BONUS_ROUND_MS" '
+awk -v row="$FIRST_ROW_MS" -v round="$BONUS_ROUND_MS" '
   / = \{$/ { path = path "/" $1 }
   path ~ /^\/CClassicCollapseGame\/easy\/level0$/ {
     sub(/rowCount = [0-9]+/, "rowCount = 1")
-    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = 8000")
+    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = " row)
     sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 6000")
   }
   path ~ /^\/CClassicCollapseGame\/easy\/level1$/ {

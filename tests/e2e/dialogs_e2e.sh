@@ -20,35 +20,38 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 
 # --- The intro: a 400 x 400 splash in the middle, the game after 5 s. ---
-# A busy machine shows each step late: the intro lasts no longer than from the
-# start to the game screen seen, and no shorter than from the splash first
-# seen to its picture last seen (the window manager may show the window as a
-# splash a while after the game screen is drawn in it).
+# Its length is what the screen shows: from the intro's picture first seen to
+# the game's picture that follows it, both seen late alike on a busy machine,
+# and no shorter than to the intro's picture last seen. The window manager
+# may place the splash late, and size it for the game late.
 readonly INTRO_POINT=100,100 INTRO_COLOUR=292D72  # the intro picture's background
-started=${EPOCHREALTIME/./}
+intro_first="" intro_last="" splash_placed=0
+# A point read where the window stood before and after the screenshot.
+intro_passed() {
+  e2e_window_geometry || return 1
+  local place="$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H"
+  [ "$place" != "312,184,400x400" ] || splash_placed=1
+  local now=${EPOCHREALTIME/./} colour
+  colour=$(e2e_grab_read intro at "$INTRO_POINT")
+  e2e_window_geometry || return 1
+  [ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "$place" ] || return 1
+  if [ "$colour" = "$INTRO_COLOUR" ]; then
+    intro_first=${intro_first:-$now} intro_last=$now
+    return 1
+  fi
+  [ -n "$intro_first" ] && game_seen=$now
+}
 start_program
-e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
-splash_first=${EPOCHREALTIME/./}
-intro_shown() {
-  [ "$(e2e_grab_read intro at 200,250)" != "000000" ] && return 0
-  e2e_geometry_is 400 400 312 184 || e2e_fail "the intro ended showing nothing"
-  return 1
-}
-e2e_until_shot intro "$E2E_WAIT_SECONDS" intro_shown || e2e_fail "the intro shows nothing"
-intro_last=$splash_first
-game_or_intro_seen() {
-  e2e_geometry_is 800 600 112 84 && return 0
-  [ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = 400x400 ] &&
-    [ "$(e2e_grab_read intro at "$INTRO_POINT")" = "$INTRO_COLOUR" ] && intro_last=${EPOCHREALTIME/./}
-  return 1
-}
-e2e_until "$E2E_WAIT_SECONDS" game_or_intro_seen ||
-  e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H, not the game's 112,84 800x600"
-at_most_ms=$(((${EPOCHREALTIME/./} - started) / 1000))
-at_least_ms=$(((intro_last - splash_first) / 1000))
-[ "$at_most_ms" -ge 4500 ] && [ "$at_least_ms" -le 9000 ] \
-  || e2e_fail "the intro lasted $at_least_ms to $at_most_ms ms"
-echo "the intro lasted $at_least_ms to $at_most_ms ms"
+if ! e2e_until_shot intro "$E2E_WAIT_SECONDS" intro_passed; then
+  what=${intro_first:+did not end}
+  e2e_fail "the intro's picture ${what:-never showed} (intro.png)"
+fi
+[ "$splash_placed" = 1 ] || e2e_fail "the splash was never seen at 312,184 400x400"
+shown_ms=$(((game_seen - intro_first) / 1000)) at_least_ms=$(((intro_last - intro_first) / 1000))
+[ "$shown_ms" -ge 4500 ] && [ "$at_least_ms" -le 9000 ] \
+  || e2e_fail "the intro showed for $shown_ms ms (at least $at_least_ms ms)"
+echo "the intro showed for $shown_ms ms (at least $at_least_ms ms)"
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 settle
 e2e_screenshot game_first
 

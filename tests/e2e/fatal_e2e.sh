@@ -47,7 +47,8 @@ err="$E2E_OUT/fifo_cfg.err"
 env -u DISPLAY PLINKORA_DATA="$E2E_OUT/fifo_cfg" timeout "$E2E_WAIT_SECONDS" "$program" \
   > /dev/null 2> "$err"
 code=$?
-[ "$code" -ne 124 ] || e2e_fail "a fifo as the resource file: still waiting after $E2E_WAIT_SECONDS s"
+[ "$code" -ne 124 ] ||
+  e2e_fail "a fifo as the resource file: still waiting after $E2E_WAIT_SECONDS s"
 [ "$code" -eq 1 ] || e2e_fail "a fifo as the resource file: exit code $code, not 1"
 [ "$(grep -c 'Unable loading game resources!' "$err")" -eq 1 ] ||
   e2e_fail "a fifo as the resource file: not one resource message: $(cat "$err")"
@@ -89,7 +90,8 @@ box_and_splash_drawn() {
   E2E_WINDOW_X=$splash_x E2E_WINDOW_Y=$splash_y
   black=$(e2e_count_near missing_file 0 0 "$splash_w" "$splash_h" 000000 8)
   E2E_WINDOW_X=$box_x E2E_WINDOW_Y=$box_y
-  [ "$text" -ge 100 ] && [ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ]
+  [ "$text" -ge 100 ] &&
+    [ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ]
 }
 if ! e2e_until_shot missing_file "$E2E_WAIT_SECONDS" box_and_splash_drawn; then
   [ "$text" -ge 100 ] || e2e_fail "the message box shows no text (missing_file.png)"
@@ -120,10 +122,12 @@ for signal in TERM HUP; do
   [ "$E2E_EXIT_CODE" -eq 255 ] ||
     e2e_fail "SIG$signal at the box: exit code $E2E_EXIT_CODE, not 255"
   for child in $children; do
-    e2e_until "$E2E_WAIT_SECONDS" process_gone "$child" || e2e_fail "SIG$signal at the box: its process" \
+    e2e_until "$E2E_WAIT_SECONDS" process_gone "$child" ||
+      e2e_fail "SIG$signal at the box: its process" \
       "$child still runs: $(ps -o pid,stat,args -p "$child")"
   done
-  e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" || e2e_fail "SIG$signal at the box: the box still shows"
+  e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" ||
+    e2e_fail "SIG$signal at the box: the box still shows"
 done
 
 # A fifo at a clip file's name, or a file there far too large to be ours, is a

@@ -165,7 +165,8 @@ e2e_wait_region_still full_screen 0 0 "$E2E_SCREEN_W" "$E2E_SCREEN_H"
 xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600)) \
   click 1
 read -r windowed_x windowed_y windowed_size <<< "${windowed//,/ }"
-e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" "$E2E_WAIT_SECONDS" "$windowed_x" "$windowed_y"
+e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" "$E2E_WAIT_SECONDS" \
+  "$windowed_x" "$windowed_y"
 
 # The exit button, then yes.
 e2e_act asked 0 0 800 600 click_and_park 775 20

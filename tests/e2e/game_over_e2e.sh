@@ -86,7 +86,8 @@ moves=0
 while click_a_pair; do
   moves=$((moves + 1))
   [ "$moves" -le 100 ] || e2e_fail "the game did not end after 100 moves"
-  e2e_until "$E2E_WAIT_SECONDS" grid_changed "$shown_grid" || board_failed "move $moves did not change the board"
+  e2e_until "$E2E_WAIT_SECONDS" grid_changed "$shown_grid" ||
+    board_failed "move $moves did not change the board"
   wait_board_still
 done
 [ "$moves" -ge 1 ] || e2e_fail "no move was made"

@@ -22,8 +22,9 @@
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
 # and has a deadline in wall-clock seconds, so that a busy machine only makes
-# it slower; by default E2E_WAIT_SECONDS, a bound for a hang, not for speed. The program reports its ticks, presented frames, waits and
-# events (under PLK_REPORT_FRAMES); spans that must be long enough for
+# it slower; by default E2E_WAIT_SECONDS, a bound for a hang, not for speed.
+# The program reports its ticks, presented frames, waits and events (under
+# PLK_REPORT_FRAMES); spans that must be long enough for
 # something to happen are counted in its ticks, which a starved program cannot
 # skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
 # (beside the output folder, or named by E2E_PIXELS).
@@ -168,7 +169,8 @@ e2e_start_window_manager() {
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
   openbox --sm-disable > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
-  e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready || e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
+  e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
+    e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
 }
 
 e2e_start_program() { # work_dir command [arguments...]
@@ -323,7 +325,8 @@ e2e_shot_pixel_is() { # name x y RRGGBB
 # Waits until screenshot `name`, taken again and again, shows the colour at
 # client (x, y): the program draws in its own time.
 e2e_wait_pixel() { # name x y RRGGBB [timeout seconds]
-  e2e_until_shot "$1" "${5:-$E2E_WAIT_SECONDS}" e2e_shot_pixel_is "$1" "$2" "$3" "$4" || e2e_expect_pixel "$1" "$2" "$3" "$4"
+  e2e_until_shot "$1" "${5:-$E2E_WAIT_SECONDS}" e2e_shot_pixel_is "$1" "$2" "$3" "$4" ||
+    e2e_expect_pixel "$1" "$2" "$3" "$4"
 }
 
 e2e_shot_region_differs() { # name x y width height sum
