@@ -22,28 +22,18 @@ readonly CAPTION="630 315 170 25"
 readonly FIRST_ROW_MS=30000 BONUS_ROUND_MS=180000
 
 # The shipped tuning with a short first level and a bonus round after it.
-short=$E2E_OUT/short-data
-rm -rf "$short" "$short-game"
-mkdir -p "$short"
-awk -v row="$FIRST_ROW_MS" -v round="$BONUS_ROUND_MS" '
-  / = \{$/ { path = path "/" $1 }
-  path ~ /^\/CClassicCollapseGame\/easy\/level0$/ {
+tuned_data "$datakit" "$sources" '
+  path == "/CClassicCollapseGame/easy/level0" {
     sub(/rowCount = [0-9]+/, "rowCount = 1")
     sub(/timeRowBegin = [0-9]+/, "timeRowBegin = " row)
     sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 6000")
   }
-  path ~ /^\/CClassicCollapseGame\/easy\/level1$/ {
+  path == "/CClassicCollapseGame/easy/level1" {
     if ($1 ~ /^(rowBegin|rowCount|bonusesCount)$/) sub(/[0-9]+$/, "0")
     sub(/timeOnLevel = [0-9]+/, "timeOnLevel = " round)
-  }
-  { print }
-  /^[[:space:]]*\}$/ { sub(/\/[^\/]*$/, "", path) }
-' "$sources/plnkgame.cfg.txt" > "$short/plnkgame.cfg.txt"
-grep -q "timeOnLevel = $BONUS_ROUND_MS" "$short/plnkgame.cfg.txt" \
+  }' -v row="$FIRST_ROW_MS" -v round="$BONUS_ROUND_MS"
+grep -q "timeOnLevel = $BONUS_ROUND_MS" "$E2E_OUT/tuned-data/plnkgame.cfg.txt" \
   || e2e_fail "the short tuning has no bonus round"
-"$datakit" "$short" "$short-game" > "$E2E_OUT/datakit.log" 2>&1 \
-  || e2e_fail "the data kit could not make the short data (see datakit.log)"
-export PLINKORA_DATA=$short-game
 
 e2e_start_display 1024 768
 e2e_start_window_manager

@@ -3,15 +3,22 @@
 # ticked, each of the five games is dealt by its box, its side panel is
 # photographed, the program is ended and started again, and the restored
 # game's side panel is the same, pixel for pixel.
-#   panels_e2e.sh <plinkora> <output folder>
+# The rows of the Fighter and the Chaser rise slowly here: on a busy machine
+# the test is slow, and a game that ends meanwhile takes the clicks.
+#   panels_e2e.sh <plinkora> <data kit> <data sources> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 
-program=$1
-e2e_init "$2"
+program=$1 datakit=$2 sources=$3
+e2e_init "$4"
 source "$(dirname "$0")/player.sh"
 export XDG_DATA_HOME="$E2E_OUT/data-home"
 rm -rf "$XDG_DATA_HOME"
+readonly ROW_MS=600000
+tuned_data "$datakit" "$sources" '
+  path == "/CollapseGame/easy" { sub(/timeBuildLine = [0-9]+/, "timeBuildLine = " slow) }
+  path == "/CClassicCollapseGame/easy/level0" { sub(/timeRow(Begin|End) = [0-9]+/, $1 " = " slow) }
+' -v slow="$ROW_MS"
 
 readonly PANEL="650 254 150 20" LAMP_ON=FF5A3A  # below the score digits
 readonly AUTOSAVE_BOX="244 464"
