@@ -16,54 +16,38 @@ rm -rf "$XDG_DATA_HOME"
 
 readonly CHASER_BOX="700 474" CHASER_LAMP="646 474" LAMP_ON=FF5A3A
 readonly CAPTION="630 315 170 25"
-readonly BONUS_ROUND_MS=60000
-readonly CAPTION_DEADLINE=40  # seconds; the level ends about 8 s after the deal
+# The level ends some 30 s after the deal, long after the caption is seen at
+# rest on a busy machine; a caption that changes only after the round comes
+# long after the wait's bound.
+readonly FIRST_ROW_MS=30000 BONUS_ROUND_MS=180000
 
 # The shipped tuning with a short first level and a bonus round after it.
-short=$E2E_OUT/short-data
-rm -rf "$short" "$short-game"
-mkdir -p "$short"
-awk -v round="$BONUS_ROUND_MS" '
-  / = \{$/ { path = path "/" $1 }
-  path ~ /^\/CClassicCollapseGame\/easy\/level0$/ {
+tuned_data "$datakit" "$sources" '
+  path == "/CClassicCollapseGame/easy/level0" {
     sub(/rowCount = [0-9]+/, "rowCount = 1")
-    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = 8000")
+    sub(/timeRowBegin = [0-9]+/, "timeRowBegin = " row)
     sub(/timeRowEnd = [0-9]+/, "timeRowEnd = 6000")
   }
-  path ~ /^\/CClassicCollapseGame\/easy\/level1$/ {
+  path == "/CClassicCollapseGame/easy/level1" {
     if ($1 ~ /^(rowBegin|rowCount|bonusesCount)$/) sub(/[0-9]+$/, "0")
     sub(/timeOnLevel = [0-9]+/, "timeOnLevel = " round)
-  }
-  { print }
-  /^[[:space:]]*\}$/ { sub(/\/[^\/]*$/, "", path) }
-' "$sources/plnkgame.cfg.txt" > "$short/plnkgame.cfg.txt"
-grep -q "timeOnLevel = $BONUS_ROUND_MS" "$short/plnkgame.cfg.txt" \
+  }' -v row="$FIRST_ROW_MS" -v round="$BONUS_ROUND_MS"
+grep -q "timeOnLevel = $BONUS_ROUND_MS" "$E2E_OUT/tuned-data/plnkgame.cfg.txt" \
   || e2e_fail "the short tuning has no bonus round"
-"$datakit" "$short" "$short-game" > "$E2E_OUT/datakit.log" 2>&1 \
-  || e2e_fail "the data kit could not make the short data (see datakit.log)"
-export PLINKORA_DATA=$short-game
 
 e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_click 200 200  # ends the intro
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 
-# No wait for a still picture: the next row builds all the time.
+# No wait for a still board: the next row builds all the time. The caption
+# comes to rest.
 e2e_click ${CHASER_BOX}
 e2e_wait_pixel level1 ${CHASER_LAMP} "$LAMP_ON"
-level1=$(crop level1 ${CAPTION})
-
-# Until the caption's pixels change, or the deadline.
+e2e_wait_region_still level1 ${CAPTION}
 start=$SECONDS
-while :; do
-  e2e_screenshot level2
-  level2=$(crop level2 ${CAPTION})
-  [ "$(pixels_differing "$level1" "$level2")" != "0" ] && break
-  [ $((SECONDS - start)) -lt "$CAPTION_DEADLINE" ] \
-    || e2e_fail "the caption still shows the first level after ${CAPTION_DEADLINE}s (level2.png)"
-  sleep 0.3
-done
+e2e_wait_region_change level2 ${CAPTION} "$E2E_REGION_SUM"
 echo "the caption changed $((SECONDS - start))s after the Chaser was dealt"
 exit_program
 echo "chaser caption e2e: passed"

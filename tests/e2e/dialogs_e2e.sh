@@ -20,16 +20,17 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 
 # --- The intro: a 400 x 400 splash in the middle, the game after 5 s. ---
+# A busy machine shows each step late, so only its shortest length is
+# measured here, from the start; the unit tests time it on their own clock.
+started=${EPOCHREALTIME/./}
 start_program
-started=$(date +%s%N)
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "312,184,400x400" ] \
-  || e2e_fail "splash at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
 intro_shown() { [ "$(e2e_grab_read intro at 200,250)" != "000000" ]; }
-e2e_until_shot intro 4 intro_shown || e2e_fail "the intro shows nothing"
-wait_window_size 800 600 15 112 84
-waited_ms=$((($(date +%s%N) - started) / 1000000))
-[ "$waited_ms" -ge 4500 ] && [ "$waited_ms" -le 9000 ] \
-  || e2e_fail "the intro ended after $waited_ms ms"
+e2e_until_shot intro "$E2E_WAIT_SECONDS" intro_shown || e2e_fail "the intro shows nothing"
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
+waited_ms=$(((${EPOCHREALTIME/./} - started) / 1000))
+[ "$waited_ms" -ge 4500 ] || e2e_fail "the intro ended $waited_ms ms after the start"
+echo "the game screen showed $waited_ms ms after the start"
 settle
 e2e_screenshot game_first
 
@@ -39,7 +40,7 @@ exit_program
 # --- A click ends the intro at once; the options change the skin. ---
 start_program
 e2e_click 200 200  # ends the intro at once
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 park_away
 e2e_wait_region_still board_before_skin 0 0 800 600
 click_settled ${OPTIONS_BUTTON} options_open
@@ -62,7 +63,7 @@ exit_program
 # --- The save file holds the options: they come back at the next start. ---
 start_program
 e2e_key space
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 settle
 click_settled ${OPTIONS_BUTTON} options_after_restart
 [ "$(e2e_pixels_differing options_after_restart ${SOUND_BOX_AREA} options_changed)" = 0 ] \

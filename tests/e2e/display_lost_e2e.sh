@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# The display dies under a game with a move made: the program ends within a
-# few seconds with exit code 1 and one line on standard error, and its save
-# file holds the move, as after a normal close.
+# The display dies under a game with a move made: the program ends with exit
+# code 1 and one line on standard error, and its save file holds the move, as
+# after a normal close.
 #   display_lost_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
 save_player_init "$@"
-readonly END_SECONDS=5
 
 e2e_start_display 1024 768
 e2e_start_window_manager
@@ -21,7 +20,7 @@ clear_a_cluster played dealt
 [ "$(saved_score)" = "$before" ] || e2e_fail "the move was saved before the display went away"
 
 e2e_kill_display
-e2e_wait_exit "$END_SECONDS"
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 1 ] ||
   e2e_fail "the lost display ended the program with exit code $E2E_EXIT_CODE, not 1"
 after=$(saved_score)

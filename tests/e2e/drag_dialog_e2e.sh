@@ -23,50 +23,32 @@ readonly KIND_BOX_ROWS="400 460 490 520" KIND_BOX_X=630 KIND_BOX_SIZE="140 28"
 readonly KIND_BOX_POINT_X=700 KIND_BOX_MIDDLE=14  # a point on a box's face
 readonly HELP_PRESS="300 300"  # on the help's text, no button there
 
-# Waits until the window stands at x y (root pixels).
-wait_window_at() { # x y timeout-seconds
-  local start=$SECONDS
-  until e2e_window_geometry && [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$1,$2" ]; do
-    [ $((SECONDS - start)) -lt "$3" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y, not $1,$2"
-    sleep 0.1
-  done
-}
-
 e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_click 200 200  # ends the intro
-wait_window_size 800 600 20 112 84
-settle 0.1
-e2e_screenshot game
-calm=$(crop game ${DIALOG_PART})
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
+settle
+calm=$(e2e_region_sum settled ${DIALOG_PART})
 
 # The press on the top strip; the window follows the mouse.
 x=$E2E_WINDOW_X y=$E2E_WINDOW_Y
 xdotool mousemove $((x + 300)) $((y + 5)) mousedown 1
 xdotool mousemove $((x + 340)) $((y + 35))
-wait_window_at $((x + 40)) $((y + 30)) 10
-echo "the drag moved the window to $E2E_WINDOW_X,$E2E_WINDOW_Y"
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((x + 40)) $((y + 30))
+x=$E2E_WINDOW_X y=$E2E_WINDOW_Y
+echo "the drag moved the window to $x,$y"
 
 # F1 mid-drag opens the game-over dialog; the release lands on it.
 e2e_key F1
-start=$SECONDS
-until e2e_screenshot dialog && [ "$(pixels_differing "$calm" "$(crop dialog ${DIALOG_PART})")" != "0" ]; do
-  [ $((SECONDS - start)) -lt 10 ] || e2e_fail "F1 opened no dialog (dialog.png)"
-  sleep 0.2
-done
-xdotool mousemove $((E2E_WINDOW_X + 300)) $((E2E_WINDOW_Y + 300)) mouseup 1
-shown=$(crop dialog ${DIALOG_PART})
+e2e_wait_region_change dialog ${DIALOG_PART} "$calm"
+e2e_wait_region_still dialog ${DIALOG_PART}
+xdotool mousemove $((x + 300)) $((y + 300)) mouseup 1
 e2e_key Escape
 # The dialog goes and a new board is dealt where it stood.
-until e2e_screenshot closed && [ "$(pixels_differing "$shown" "$(crop closed ${DIALOG_PART})")" != "0" ]; do
-  [ $((SECONDS - start)) -lt 20 ] || e2e_fail "the dialog did not close (closed.png)"
-  sleep 0.2
-done
+e2e_wait_region_change closed ${DIALOG_PART} "$E2E_REGION_SUM"
 
-# The mouse moves on; the window must not follow.
-e2e_window_geometry
-x=$E2E_WINDOW_X y=$E2E_WINDOW_Y
+# The mouse moves on; the window must not follow: it stays where the drag left it.
 start=$SECONDS
 step=0
 while [ $((SECONDS - start)) -lt "$WATCH_SECONDS" ]; do
@@ -75,7 +57,7 @@ while [ $((SECONDS - start)) -lt "$WATCH_SECONDS" ]; do
   e2e_window_geometry
   [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$x,$y" ] \
     || e2e_fail "the window followed the mouse to $E2E_WINDOW_X,$E2E_WINDOW_Y after the dialog"
-  sleep 0.1
+  e2e_sleep 0.1
 done
 echo "the window stayed at $x,$y while the mouse moved"
 
@@ -89,24 +71,24 @@ for y in ${KIND_BOX_ROWS}; do box_calm[$y]=$(e2e_region_sum settled ${KIND_BOX_X
 before=$(e2e_region_sum settled ${DIALOG_PART})
 xdotool mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mousedown 1
 e2e_key F1
-e2e_wait_region_change pressed_dialog ${DIALOG_PART} "$before" 10
-e2e_wait_region_still pressed_dialog ${DIALOG_PART} 10
+e2e_wait_region_change pressed_dialog ${DIALOG_PART} "$before"
+e2e_wait_region_still pressed_dialog ${DIALOG_PART}
 game_over=$E2E_REGION_SUM
 xdotool mousemove --window "$E2E_WINDOW" 300 300 mouseup 1
 e2e_key Escape
-e2e_wait_region_change pressed_closed ${DIALOG_PART} "$game_over" 20
+e2e_wait_region_change pressed_closed ${DIALOG_PART} "$game_over"
 for y in ${KIND_BOX_ROWS}; do
   xdotool mousemove --window "$E2E_WINDOW" ${KIND_BOX_POINT_X} $((y + KIND_BOX_MIDDLE))
-  e2e_wait_region_change "hover_$y" ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE} "${box_calm[$y]}" 10
+  e2e_wait_region_change "hover_$y" ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE} "${box_calm[$y]}"
 done
 echo "the game boxes light under the mouse after the dialog"
 xdotool mousemove --window "$E2E_WINDOW" ${AWAY} mousedown 1 \
   mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mouseup 1
 e2e_key F1
-e2e_wait_region_sum after_release ${DIALOG_PART} "$game_over" 10
+e2e_wait_region_sum after_release ${DIALOG_PART} "$game_over"
 echo "the release on the Options button opened nothing"
 e2e_key Escape
-e2e_wait_region_change after_closed ${DIALOG_PART} "$game_over" 20
+e2e_wait_region_change after_closed ${DIALOG_PART} "$game_over"
 
 # A press on a dialog ends with it: the help is closed by Esc while the button
 # is held, and the release on a group of the board makes no move. A click on
@@ -120,8 +102,8 @@ dealt=$E2E_REGION_SUM
 learn_piece_colours dealt
 read -r gx gy <<< "$(find_cluster dealt)"
 [ -n "${gx:-}" ] || e2e_fail "no group on the board of dealt.png"
-xdotool mousemove --window "$E2E_WINDOW" "$gx" "$gy" click 1
-board_at_rest moved
+# The click's move changes the board, and it comes to rest.
+e2e_act moved ${BOARD_AREA} click_away "$gx" "$gy"
 [ "$E2E_REGION_SUM" != "$dealt" ] || e2e_fail "a click on the group at ($gx, $gy) made no move"
 moved=$E2E_REGION_SUM
 read -r gx gy <<< "$(find_cluster moved)"

@@ -36,7 +36,7 @@ text_before=$(e2e_region_sum start ${TURN_TEXT})
 
 e2e_click 329 39
 e2e_wait_log "turn computer 2 2 scores 2 0"
-e2e_wait_log "turn player 2 3 scores 2 2" 15
+e2e_wait_log "turn player 2 3 scores 2 2"
 # The text and the digits are drawn after the answer (the digits roll).
 e2e_wait_region_change answered ${TURN_TEXT} "$text_before"
 e2e_wait_region_still answered ${PANEL}
@@ -44,6 +44,6 @@ e2e_wait_region_still answered ${PANEL}
 [ "$(e2e_region_sum answered ${DIGITS})" != "$digits_before" ] \
   || e2e_fail "the computer's score did not change"
 e2e_key Escape
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
 echo "duel e2e passed"

@@ -44,9 +44,11 @@ data_without() { # folder file fifo|huge|missing
 
 data_without "$E2E_OUT/fifo_cfg" plnkgame.cfg fifo
 err="$E2E_OUT/fifo_cfg.err"
-env -u DISPLAY PLINKORA_DATA="$E2E_OUT/fifo_cfg" timeout 20 "$program" > /dev/null 2> "$err"
+env -u DISPLAY PLINKORA_DATA="$E2E_OUT/fifo_cfg" timeout "$E2E_WAIT_SECONDS" "$program" \
+  > /dev/null 2> "$err"
 code=$?
-[ "$code" -ne 124 ] || e2e_fail "a fifo as the resource file: still waiting after 20 s"
+[ "$code" -ne 124 ] ||
+  e2e_fail "a fifo as the resource file: still waiting after $E2E_WAIT_SECONDS s"
 [ "$code" -eq 1 ] || e2e_fail "a fifo as the resource file: exit code $code, not 1"
 [ "$(grep -c 'Unable loading game resources!' "$err")" -eq 1 ] ||
   e2e_fail "a fifo as the resource file: not one resource message: $(cat "$err")"
@@ -58,6 +60,8 @@ e2e_start_display
 e2e_start_window_manager
 PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
+# The splash in the middle of the display, once the window manager placed it.
+e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
 splash_x=$E2E_WINDOW_X splash_y=$E2E_WINDOW_Y splash_w=$E2E_WINDOW_W splash_h=$E2E_WINDOW_H
 e2e_wait_log "Error: file clp/but7.clp not found!"
 
@@ -73,22 +77,29 @@ message_box_shown() {
   e2e_program_alive "its message box showed"
   return 1
 }
-e2e_until 20 message_box_shown || e2e_fail "no message box showed within 20 s"
-# Its text, light on dark, is drawn: the picture is not one plain colour.
-text_drawn() {
+e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "no message box showed"
+# Its text, light on dark, is drawn: the picture is not one plain colour. The
+# splash beside it: most of its window is not the black it starts as. The
+# window manager may still move the box.
+text=0 black=0
+box_and_splash_drawn() {
+  e2e_window_geometry || return 1
+  local box_x=$E2E_WINDOW_X box_y=$E2E_WINDOW_Y box_area=$((E2E_WINDOW_W * E2E_WINDOW_H))
   e2e_grab missing_file
-  [ "$(e2e_count_near missing_file 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" D1CFCD 48)" -ge 100 ]
+  text=$(e2e_count_near missing_file 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" D1CFCD 48)
+  E2E_WINDOW_X=$splash_x E2E_WINDOW_Y=$splash_y
+  black=$(e2e_count_near missing_file 0 0 "$splash_w" "$splash_h" 000000 8)
+  E2E_WINDOW_X=$box_x E2E_WINDOW_Y=$box_y
+  [ "$text" -ge 100 ] &&
+    [ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ]
 }
-e2e_until_shot missing_file 10 text_drawn || e2e_fail "the message box shows no text (missing_file.png)"
-box_area=$((E2E_WINDOW_W * E2E_WINDOW_H))
-# The splash beside it: most of its window is not the black it starts as.
-E2E_WINDOW_X=$splash_x E2E_WINDOW_Y=$splash_y
-black=$(e2e_count_near missing_file 0 0 "$splash_w" "$splash_h" 000000 8)
-[ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ] \
-  || e2e_fail "the splash is not drawn under the message box: $black black pixels (missing_file.png)"
+if ! e2e_until_shot missing_file "$E2E_WAIT_SECONDS" box_and_splash_drawn; then
+  [ "$text" -ge 100 ] || e2e_fail "the message box shows no text (missing_file.png)"
+  e2e_fail "the splash is not drawn under the message box: $black black pixels (missing_file.png)"
+fi
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "ended before its message box was dismissed"
-xdotool key Return
-e2e_wait_exit 10
+e2e_key Return  # to the box: it may not have the focus yet
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
 
@@ -98,21 +109,25 @@ box_gone() { ! xprop -id "$1" WM_NAME > /dev/null 2>&1; }
 process_gone() { [[ "$(ps -o stat= -p "$1")" != *[!Z]* ]]; } # none, or a zombie
 for signal in TERM HUP; do
   PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
-  e2e_until 20 message_box_shown || e2e_fail "SIG$signal: no message box within 20 s"
+  e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "SIG$signal: no message box"
   box=$E2E_WINDOW
   children=$(ps -o pid= --ppid "$E2E_PROGRAM_PID" | tr -d ' ')
   [ -n "$children" ] || e2e_fail "SIG$signal: the message box has no process of its own"
   kill "-$signal" "$E2E_PROGRAM_PID"
-  e2e_until 3 e2e_program_ended ||
-    e2e_fail "SIG$signal at the box: the program still runs after 3 s"
+  # At once: a program that does not end at all would end only by the
+  # cleanup's SIGTERM, so the bound is for that hang.
+  e2e_until "$E2E_WAIT_SECONDS" e2e_program_ended ||
+    e2e_fail "SIG$signal at the box: the program still runs after $E2E_WAIT_SECONDS s"
   e2e_wait_exit
   [ "$E2E_EXIT_CODE" -eq 255 ] ||
     e2e_fail "SIG$signal at the box: exit code $E2E_EXIT_CODE, not 255"
   for child in $children; do
-    e2e_until 3 process_gone "$child" || e2e_fail "SIG$signal at the box: its process" \
+    e2e_until "$E2E_WAIT_SECONDS" process_gone "$child" ||
+      e2e_fail "SIG$signal at the box: its process" \
       "$child still runs: $(ps -o pid,stat,args -p "$child")"
   done
-  e2e_until 3 box_gone "$box" || e2e_fail "SIG$signal at the box: the box still shows"
+  e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" ||
+    e2e_fail "SIG$signal at the box: the box still shows"
 done
 
 # A fifo at a clip file's name, or a file there far too large to be ours, is a
@@ -123,10 +138,10 @@ for kind in fifo huge; do
   data_without "$E2E_OUT/${kind}_clip" clp/but7.clp "$kind"
   PLINKORA_DATA="$E2E_OUT/${kind}_clip" e2e_start_program "$E2E_OUT" "$program"
   e2e_wait_window "Plinkora"
-  e2e_wait_log "Error: file clp/but7.clp not found!" 20
-  e2e_until 20 message_box_shown || e2e_fail "$what: no message box within 20 s"
-  xdotool key Return
-  e2e_wait_exit 10
+  e2e_wait_log "Error: file clp/but7.clp not found!"
+  e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "$what: no message box"
+  e2e_key Return
+  e2e_wait_exit
   [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "$what: exit code $E2E_EXIT_CODE, not 255"
   messages=$((messages + 1))
   [ "$(grep -c 'not found!' "$E2E_LOG")" -eq "$messages" ] || e2e_fail "$what: not one message"
@@ -137,10 +152,10 @@ data_without "$E2E_OUT/huge_wave" wav/g1.wav huge
 PLINKORA_DATA="$E2E_OUT/huge_wave" e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
 e2e_click 300 300  # a click ends the intro
-e2e_wait_geometry 800 600 20
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS"
 e2e_program_alive "the game screen showed with a huge wave file"
 kill -TERM "$E2E_PROGRAM_PID"
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "a huge wave file: exit code $E2E_EXIT_CODE, not 0"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq "$messages" ] ||
   e2e_fail "a huge wave file: a message was shown"

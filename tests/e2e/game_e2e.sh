@@ -21,7 +21,7 @@ e2e_start_program "$E2E_OUT" "$program"
 e2e_wait_window "Plinkora"
 # The intro first, a 400 x 400 splash; the game screen follows within 5 s,
 # centred. The window manager may take a moment to place it.
-e2e_wait_geometry 800 600 20 112 84
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" 112 84
 
 readonly CELL=58 BOARD_X=10 BOARD_Y=10 COLUMNS=10 ROWS=10
 readonly LAMP_ON=FF5A3A
@@ -93,8 +93,9 @@ score_before=$(score_sum start)
 e2e_act clicked ${BOARD_REGION} \
   click_and_park $((BOARD_X + column * CELL + CELL / 2)) $((BOARD_Y + row * CELL + CELL / 2))
 echo "clicked the cluster at column $column, row $row"
-e2e_wait_region_still clicked ${SCORE}  # its digits roll
-[ "$(score_sum clicked)" != "$score_before" ] || e2e_fail "the score did not change after the click"
+# The score changes (the test fails if it does not) and its digits roll.
+e2e_wait_region_change clicked ${SCORE} "$score_before"
+e2e_wait_region_still clicked ${SCORE}
 
 # Each game's box deals that game, lights only its lamp and shows its side
 # panel: the Duel's and the Chaser's are their own, the other three share one.
@@ -127,11 +128,11 @@ done
 e2e_wait_region_still before_pause ${BOARD_REGION}
 calm=$(e2e_region_sum before_pause ${OVERLAY_BAND})
 click_and_park 700 580 3  # off the board: no cluster is highlighted
-e2e_wait_region_change paused ${OVERLAY_BAND} "$calm" 10
+e2e_wait_region_change paused ${OVERLAY_BAND} "$calm"
 e2e_expect_frames_at_blink_rate 100 600 "paused"
 e2e_expect_cpu_below 25 3 "paused"
 click_and_park 700 590
-e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm" 10
+e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm"
 e2e_region_keeps resumed ${OVERLAY_BAND} "$calm" 2000 \
   || e2e_fail "the overlay showed again after the click"
 
@@ -146,31 +147,31 @@ for step in 1 2 3 4 5; do  # a hand's pace
   e2e_sleep 0.1
 done
 # The window follows while the button is down.
-e2e_wait_geometry 800 600 10 $((old_x + 100)) $((old_y + 60))
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
 xdotool mouseup 1
 park_mouse
 e2e_wait_region_still dragged ${BOARD_REGION}
-e2e_window_geometry
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$((old_x + 100)),$((old_y + 60))" ] \
-  || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y after the drag, from $old_x,$old_y"
+# It stays there: the mouse moved on after the release.
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
 [ "$(board_sum dragged)" = "$board_before" ] || e2e_fail "the drag clicked the board"
 
 # The full-screen button: the game fills the display; again, and the window is
 # back where it was.
 windowed="$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H"
 e2e_click 690 20
-e2e_wait_geometry "$E2E_SCREEN_W" "$E2E_SCREEN_H" 10
+e2e_wait_geometry "$E2E_SCREEN_W" "$E2E_SCREEN_H" "$E2E_WAIT_SECONDS"
 e2e_wait_region_still full_screen 0 0 "$E2E_SCREEN_W" "$E2E_SCREEN_H"
 # The game's pixels fill the display: its button, scaled, is still there.
 xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600)) \
   click 1
 read -r windowed_x windowed_y windowed_size <<< "${windowed//,/ }"
-e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" 10 "$windowed_x" "$windowed_y"
+e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" "$E2E_WAIT_SECONDS" \
+  "$windowed_x" "$windowed_y"
 
 # The exit button, then yes.
 e2e_act asked 0 0 800 600 click_and_park 775 20
 e2e_key Return
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
 [ -s "$XDG_DATA_HOME/plinkora/plnkgame.dat" ] || e2e_fail "no save file in $XDG_DATA_HOME/plinkora"
 echo "game e2e: passed"

@@ -20,7 +20,7 @@ e2e_start_display 1024 768
 e2e_start_window_manager
 start_program
 e2e_key space  # ends the intro
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 park_away
 
 # Cell centres show one colour per piece colour; the full first board holds
@@ -54,7 +54,7 @@ grid_changed() { # the cells before
 board_failed() { e2e_png board; e2e_fail "$1 (board.png)"; }
 wait_board_still() {
   grab_grid
-  e2e_until 20 grid_kept || board_failed "the board never came to rest"
+  e2e_until "$E2E_WAIT_SECONDS" grid_kept || board_failed "the board never came to rest"
 }
 
 wait_board_still
@@ -86,11 +86,12 @@ moves=0
 while click_a_pair; do
   moves=$((moves + 1))
   [ "$moves" -le 100 ] || e2e_fail "the game did not end after 100 moves"
-  e2e_until 20 grid_changed "$shown_grid" || board_failed "move $moves did not change the board"
+  e2e_until "$E2E_WAIT_SECONDS" grid_changed "$shown_grid" ||
+    board_failed "move $moves did not change the board"
   wait_board_still
 done
 [ "$moves" -ge 1 ] || e2e_fail "no move was made"
-wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} 20
+wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} "$E2E_WAIT_SECONDS"
 # Only the name box's caret changes: it swaps on the first tick after 300 ms.
 e2e_expect_frames_at_blink_rate 100 300 "with the game-over dialog's caret blinking"
 
@@ -111,7 +112,7 @@ exit_program
 
 start_program
 e2e_key space
-wait_window_size 800 600 20 112 84
+wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 settle
 click_settled ${TOP10_BUTTON} top10_after_restart
 [ "$(e2e_pixels_differing top10_after_restart ${TOP10_ROW1} top10_after_game)" = 0 ] \

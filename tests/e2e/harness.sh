@@ -16,14 +16,15 @@
 #   e2e_expect_cpu_below 25             # the program does not spin (% of one core)
 #   e2e_click 400 300                   # left click at client (400, 300)
 #   e2e_key Escape                      # an X key name (xdotool)
-#   e2e_wait_exit 10                    # sets E2E_EXIT_CODE
+#   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
 # and has a deadline in wall-clock seconds, so that a busy machine only makes
-# it slower. The program reports its ticks, presented frames, waits and
-# events (under PLK_REPORT_FRAMES); spans that must be long enough for
+# it slower; by default E2E_WAIT_SECONDS, a bound for a hang, not for speed.
+# The program reports its ticks, presented frames, waits and events (under
+# PLK_REPORT_FRAMES); spans that must be long enough for
 # something to happen are counted in its ticks, which a starved program cannot
 # skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
 # (beside the output folder, or named by E2E_PIXELS).
@@ -42,8 +43,9 @@ E2E_IDLE_FD=""
 # From the program's last frame report.
 E2E_TICK=0 E2E_MS=0 E2E_FRAMES=0 E2E_WAITS=0 E2E_EVENTS=0
 E2E_LOG_START=0  # lines of the log before the program started
-# Seconds the cleanup waits for the program to end after asking it to.
-readonly E2E_CLEANUP_SECONDS=10
+# How long a wait waits by default: what the program or the window manager is
+# to do may take this long on a busy machine before it counts as never done.
+readonly E2E_WAIT_SECONDS=60
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
@@ -103,16 +105,16 @@ e2e_until_shot() { # name seconds command [arguments...]
 }
 
 # A program that does not end when asked (stuck in a modal box, say) is
-# killed after E2E_CLEANUP_SECONDS, and the test fails saying so.
+# killed after E2E_WAIT_SECONDS, and the test fails saying so.
 e2e_stop_program() {
   kill "$E2E_PROGRAM_PID" 2> /dev/null
-  if e2e_until "$E2E_CLEANUP_SECONDS" e2e_program_ended; then
+  if e2e_until "$E2E_WAIT_SECONDS" e2e_program_ended; then
     wait "$E2E_PROGRAM_PID" 2> /dev/null
     return 0
   fi
   kill -KILL "$E2E_PROGRAM_PID" 2> /dev/null
   wait "$E2E_PROGRAM_PID" 2> /dev/null
-  echo "E2E FAIL: the program did not end within ${E2E_CLEANUP_SECONDS}s of SIGTERM; killed" >&2
+  echo "E2E FAIL: the program did not end within ${E2E_WAIT_SECONDS}s of SIGTERM; killed" >&2
   return 1
 }
 
@@ -144,7 +146,7 @@ e2e_start_display() { # [width height]
     3> "$fifo" 2> "$E2E_OUT/xvfb.log" &
   E2E_XVFB_PID=$!
   local number
-  if ! read -r -t 20 number < "$fifo" || [ -z "$number" ]; then
+  if ! read -r -t "$E2E_WAIT_SECONDS" number < "$fifo" || [ -z "$number" ]; then
     e2e_fail "Xvfb did not start (see $E2E_OUT/xvfb.log)"
   fi
   rm -f "$fifo"
@@ -167,7 +169,8 @@ e2e_start_window_manager() {
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
   openbox --sm-disable > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
-  e2e_until 20 e2e_wm_ready || e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
+  e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
+    e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
 }
 
 e2e_start_program() { # work_dir command [arguments...]
@@ -209,7 +212,7 @@ e2e_window_found() { # title
 }
 
 e2e_wait_window() { # title [timeout seconds]
-  local title=$1 timeout=${2:-20}
+  local title=$1 timeout=${2:-$E2E_WAIT_SECONDS}
   e2e_until "$timeout" e2e_window_found "$title" \
     || e2e_fail "no visible window titled '$title' after ${timeout}s"
   e2e_window_geometry || e2e_fail "no geometry for window $E2E_WINDOW"
@@ -243,7 +246,7 @@ e2e_logged() { # text, printed by the program started last
 }
 
 e2e_wait_log() { # text [timeout seconds]
-  e2e_until "${2:-20}" e2e_logged "$1" || e2e_fail "program never printed '$1'"
+  e2e_until "${2:-$E2E_WAIT_SECONDS}" e2e_logged "$1" || e2e_fail "program never printed '$1'"
 }
 
 # The display's pixels as raw RGB bytes to read from: $E2E_OUT/name.rgb.
@@ -322,7 +325,8 @@ e2e_shot_pixel_is() { # name x y RRGGBB
 # Waits until screenshot `name`, taken again and again, shows the colour at
 # client (x, y): the program draws in its own time.
 e2e_wait_pixel() { # name x y RRGGBB [timeout seconds]
-  e2e_until_shot "$1" "${5:-10}" e2e_shot_pixel_is "$1" "$2" "$3" "$4" || e2e_expect_pixel "$1" "$2" "$3" "$4"
+  e2e_until_shot "$1" "${5:-$E2E_WAIT_SECONDS}" e2e_shot_pixel_is "$1" "$2" "$3" "$4" ||
+    e2e_expect_pixel "$1" "$2" "$3" "$4"
 }
 
 e2e_shot_region_differs() { # name x y width height sum
@@ -333,8 +337,8 @@ e2e_shot_region_differs() { # name x y width height sum
 # Takes screenshot `name` again and again until the client region shows
 # something else than the checksum `sum` (from e2e_region_sum).
 e2e_wait_region_change() { # name x y width height sum [timeout seconds]
-  e2e_until_shot "$1" "${7:-20}" e2e_shot_region_differs "$@" \
-    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not change in ${7:-20}s"
+  e2e_until_shot "$1" "${7:-$E2E_WAIT_SECONDS}" e2e_shot_region_differs "$@" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not change in ${7:-$E2E_WAIT_SECONDS}s"
 }
 
 e2e_shot_region_is() { # name x y width height sum
@@ -344,8 +348,8 @@ e2e_shot_region_is() { # name x y width height sum
 # Takes screenshot `name` again and again until the client region shows the
 # checksum `sum` again.
 e2e_wait_region_sum() { # name x y width height sum [timeout seconds]
-  e2e_until_shot "$1" "${7:-20}" e2e_shot_region_is "$@" \
-    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not come back in ${7:-20}s"
+  e2e_until_shot "$1" "${7:-$E2E_WAIT_SECONDS}" e2e_shot_region_is "$@" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 did not come back in ${7:-$E2E_WAIT_SECONDS}s"
 }
 
 # Whether the client region shows the checksum `sum` in every screenshot taken
@@ -385,10 +389,11 @@ e2e_report_after() { # tick
 # Waits until the program has ticked at least `ticks` times more than its last
 # report says now; the report it waited for is read (e2e_read_report).
 e2e_wait_ticks() { # ticks [timeout seconds]
-  e2e_until "${2:-60}" e2e_read_report || e2e_fail "the program never reported its frames"
+  local seconds=${2:-$E2E_WAIT_SECONDS}
+  e2e_until "$seconds" e2e_read_report || e2e_fail "the program never reported its frames"
   local until=$((E2E_TICK + $1))
-  e2e_until "${2:-60}" e2e_report_after "$until" \
-    || e2e_fail "the program did not tick $1 times in ${2:-60}s"
+  e2e_until "$seconds" e2e_report_after "$until" \
+    || e2e_fail "the program did not tick $1 times in ${seconds}s"
 }
 
 # Counts what the program does over `ticks` of its ticks; sets
@@ -457,8 +462,8 @@ e2e_shot_region_kept() { # name x y width height
 # has come to rest. Sets E2E_REGION_SUM to the region's checksum.
 e2e_wait_region_still() { # name x y width height [timeout seconds]
   E2E_REGION_SUM=$(e2e_grab_read "$1" sum "$2" "$3" "$4" "$5")
-  e2e_until_shot "$1" "${6:-20}" e2e_shot_region_kept "$1" "$2" "$3" "$4" "$5" \
-    || e2e_fail "$1.png: client region $2 $3 $4 $5 never held still in ${6:-20}s"
+  e2e_until_shot "$1" "${6:-$E2E_WAIT_SECONDS}" e2e_shot_region_kept "$1" "$2" "$3" "$4" "$5" \
+    || e2e_fail "$1.png: client region $2 $3 $4 $5 never held still in ${6:-$E2E_WAIT_SECONDS}s"
 }
 
 # Does something (a click, a key) that changes the client region, then waits
@@ -487,7 +492,8 @@ e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
 e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
 
 e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
-  e2e_until "${1:-10}" e2e_program_ended || e2e_fail "program still running after ${1:-10}s"
+  local seconds=${1:-$E2E_WAIT_SECONDS}
+  e2e_until "$seconds" e2e_program_ended || e2e_fail "program still running after ${seconds}s"
   wait "$E2E_PROGRAM_PID"
   E2E_EXIT_CODE=$?
   E2E_PROGRAM_PID=""

@@ -72,9 +72,15 @@ kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "the program died after $act
 for _ in 1 2 3 4; do e2e_key Escape; done
 e2e_wait_ticks 30
 e2e_wait_window "Plinkora"
+windowed_or_full_screen() {
+  e2e_geometry_is 800 600 || e2e_geometry_is "$E2E_SCREEN_W" "$E2E_SCREEN_H" 0 0
+}
+e2e_until "$E2E_WAIT_SECONDS" windowed_or_full_screen ||
+  e2e_fail "the window is at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H," \
+    "neither windowed nor full screen"
 if [ "$E2E_WINDOW_W" -ne 800 ]; then
   e2e_click $((690 * E2E_WINDOW_W / 800)) $((20 * E2E_WINDOW_H / 600))
-  e2e_wait_geometry 800 600 20
+  e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS"
 fi
 
 # The dialog tour: every dialog opened, used and closed once, each way it
@@ -147,7 +153,7 @@ tour_seen_is() { # expected
 # Waits until the screen shows the dialogs `expected`, lowest first ("none":
 # the game screen alone).
 tour_shows() { # expected
-  E2E_PNG_ONLY_ON_FAILURE=1 e2e_until_shot tour 20 tour_seen_is "$1" && return 0
+  E2E_PNG_ONLY_ON_FAILURE=1 e2e_until_shot tour "$E2E_WAIT_SECONDS" tour_seen_is "$1" && return 0
   e2e_window_geometry
   e2e_fail "dialog tour: after the $tour_step the screen shows $tour_seen, not $1" \
     "(window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H," \
@@ -241,7 +247,7 @@ e2e_window_geometry
 tour_click 775 20 "the exit button"
 tour_shows confirmation
 tour_key Return yes
-e2e_wait_exit 30
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE after $actions actions"
 if grep -E "ERROR: AddressSanitizer|runtime error" "$E2E_LOG" | grep -qv "detected memory leaks"; then
   e2e_fail "sanitizer report after $actions actions"

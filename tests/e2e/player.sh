@@ -116,6 +116,24 @@ key_settled() { # X key name [name]
   e2e_act "${2:-settled}" 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" e2e_key "$1"
 }
 
+# Game data that the data kit makes from the shipped tuning as the awk rules
+# change it, in $E2E_OUT/tuned-data-game, which PLINKORA_DATA then names. The
+# rules see `path`, the section a line stands in ("/CollapseGame/easy").
+tuned_data() { # data-kit data-sources awk-rules [awk options...]
+  local tuned=$E2E_OUT/tuned-data
+  rm -rf "$tuned" "$tuned-game"
+  mkdir -p "$tuned"
+  awk "${@:4}" '
+    / = \{$/ { path = path "/" $1 }
+    '"$3"'
+    { print }
+    /^[[:space:]]*\}$/ { sub(/\/[^\/]*$/, "", path) }
+  ' "$2/plnkgame.cfg.txt" > "$tuned/plnkgame.cfg.txt" || e2e_fail "the tuning could not be changed"
+  "$1" "$tuned" "$tuned-game" > "$E2E_OUT/datakit.log" 2>&1 \
+    || e2e_fail "the data kit could not make the tuned data (see datakit.log)"
+  export PLINKORA_DATA=$tuned-game
+}
+
 start_program() {
   e2e_start_program "$E2E_OUT" "$program"
   e2e_wait_window "Plinkora"
@@ -130,6 +148,6 @@ wait_window_size() { # width height timeout-seconds [x y]
 exit_program() {
   click_settled ${EXIT_BUTTON}
   e2e_key Return
-  e2e_wait_exit 10
+  e2e_wait_exit
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit confirmation ended with code $E2E_EXIT_CODE"
 }

@@ -21,7 +21,7 @@ start_game() { # past the intro to the game screen
   e2e_start_program "$E2E_OUT" "$program"
   e2e_wait_window "Plinkora"
   e2e_click 300 300  # a click ends the intro
-  e2e_wait_geometry 800 600 20
+  e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS"
 }
 
 # Away from the board and the buttons, so nothing is highlighted; then a wait

@@ -28,7 +28,7 @@ learn_piece_colours dealt
 clear_a_cluster played dealt
 
 e2e_key alt+F4       # the window manager's close
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "first run ended with exit code $E2E_EXIT_CODE"
 [ -s "$save_file" ] || e2e_fail "no save file in $XDG_DATA_HOME/plinkora"
 first_score=$(saved_score)
@@ -44,7 +44,7 @@ score_diff=$(e2e_pixels_differing restarted ${score_region} played)
 
 clear_a_cluster played_again restarted
 kill -HUP "$E2E_PROGRAM_PID"
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the hang-up ended the second run with exit code $E2E_EXIT_CODE"
 second_score=$(saved_score)
 [ "${second_score:-0}" -gt "$first_score" ] \
@@ -60,7 +60,7 @@ park_mouse over_fifo
 speed=$("$save_text" "$save_file" | sed -n 's/^[[:space:]]*GameSpeed=\([0-9]*\)$/\1/p')
 [ "$speed" = "2" ] || e2e_fail "the save after the fifo holds the speed '${speed}', not the reset 2"
 e2e_key alt+F4
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the run over a fifo ended with exit code $E2E_EXIT_CODE"
 echo "save restart e2e: board and score came back; after a hang-up the file holds" \
   "$second_score points (was $first_score); a fifo at its name was set aside"

@@ -13,9 +13,8 @@ e2e_start_window_manager
 e2e_start_program "$E2E_OUT" "$demo"
 e2e_wait_window "Plinkora e2e"
 e2e_wait_log "ticking"
-
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "50,40" ] || e2e_fail "window at $E2E_WINDOW_X,$E2E_WINDOW_Y"
-[ "${E2E_WINDOW_W}x$E2E_WINDOW_H" = "800x600" ] || e2e_fail "window ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+# The window manager may take a moment to place it.
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" 50 40
 
 e2e_wait_pixel shown 10 10 FF0000
 for point in "0 0 FF0000" "399 249 FF0000" "400 0 00FF00" "799 299 00FF00" \
@@ -40,8 +39,8 @@ e2e_expect_pixel clicked 611 511 FFFF00
 e2e_key F2
 e2e_wait_log "full screen 1"
 e2e_wait_window "Plinkora e2e"
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "0,0,1024x768" ] \
-  || e2e_fail "full screen window at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+# The program asked for it; the window manager sizes and moves it later.
+e2e_wait_geometry 1024 768 "$E2E_WAIT_SECONDS" 0 0
 # The far corner is yellow only once the picture is drawn scaled.
 e2e_wait_pixel full 1022 766 FFFF00
 e2e_expect_pixel full 1 1 FF0000
@@ -52,13 +51,11 @@ e2e_wait_pixel full_clicked 256 576 FFFFFF
 
 e2e_key F4
 e2e_wait_log "windowed 1"
-e2e_wait_geometry 800 600 10 50 40
-[ "$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H" = "50,40,800x600" ] \
-  || e2e_fail "windowed again at $E2E_WINDOW_X,$E2E_WINDOW_Y ${E2E_WINDOW_W}x$E2E_WINDOW_H"
+e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" 50 40
 
 e2e_key Escape
 e2e_wait_log "key 27"
-e2e_wait_exit 10
+e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 0 ] || e2e_fail "exit code $E2E_EXIT_CODE"
 grep -q "destroyed" "$E2E_LOG" || e2e_fail "OnDestroy did not run"
 echo "window e2e: 1 passed, 0 failed"
