@@ -59,28 +59,30 @@ TEST_F(FileRead, OnlyARegularFileOfAtMostTheLimitIsRead) {
     const char* what;
     std::string path;
     std::size_t limit;
-    bool read;
+    ReadState state;
     std::string bytes;
   };
   const Case cases[] = {
-      {"a regular file", Write("plain", "abc"), SIZE_MAX, true, "abc"},
-      {"an empty file", Write("empty", ""), SIZE_MAX, true, ""},
-      {"a big file, read whole", Write("big", big), SIZE_MAX, true, big},
-      {"a link to a regular file", PathOf("link"), SIZE_MAX, true, "linked"},
-      {"a file of exactly the limit", Write("four", "abcd"), 4, true, "abcd"},
-      {"a file one byte over the limit", Write("five", "abcde"), 4, false, ""},
-      {"a missing file", PathOf("missing"), SIZE_MAX, false, ""},
-      {"a folder", PathOf("folder"), SIZE_MAX, false, ""},
-      {"a link to a device without end", PathOf("zeros"), SIZE_MAX, false, ""},
-      {"a device", "/dev/null", SIZE_MAX, false, ""},
+      {"a regular file", Write("plain", "abc"), SIZE_MAX, ReadState::kRead, "abc"},
+      {"an empty file", Write("empty", ""), SIZE_MAX, ReadState::kRead, ""},
+      {"a big file, read whole", Write("big", big), SIZE_MAX, ReadState::kRead, big},
+      {"a link to a regular file", PathOf("link"), SIZE_MAX, ReadState::kRead, "linked"},
+      {"a file of exactly the limit", Write("four", "abcd"), 4, ReadState::kRead, "abcd"},
+      {"a file one byte over the limit", Write("five", "abcde"), 4, ReadState::kDamaged, ""},
+      {"a missing file", PathOf("missing"), SIZE_MAX, ReadState::kMissing, ""},
+      {"a folder", PathOf("folder"), SIZE_MAX, ReadState::kNotRegular, ""},
+      {"a link to a device without end", PathOf("zeros"), SIZE_MAX, ReadState::kNotRegular, ""},
+      {"a device", "/dev/null", SIZE_MAX, ReadState::kNotRegular, ""},
   };
   for (const Case& c : cases) {
     Bytes bytes = BytesOf("left from before");
-    EXPECT_EQ(ReadRegularFile(c.path.c_str(), bytes, c.limit), c.read) << c.what;
+    const ReadResult result = ReadRegularFile(c.path.c_str(), bytes, c.limit);
+    EXPECT_EQ(result.state, c.state) << c.what;
+    EXPECT_EQ(result.error, 0) << c.what;
     EXPECT_EQ(bytes, BytesOf(c.bytes)) << c.what;
   }
   Bytes bytes;
-  EXPECT_FALSE(ReadRegularFile(nullptr, bytes));
+  EXPECT_EQ(ReadRegularFile(nullptr, bytes).state, ReadState::kMissing);
 }
 
 // Huge files cost no room as holes; one past the limit is never taken into
@@ -94,14 +96,16 @@ TEST_F(FileRead, TheDefaultLimitTakesAFileUpToItAndNoLargerOne) {
   };
   const Case cases[] = {
       {"a file of exactly the limit", limit, true},
-      {"a file one byte over the limit", limit + 1, false},
-      {"a file of a terabyte", off_t{1} << 40, false},
+      {"a file one byte over the limit, damaged", limit + 1, false},
+      {"a file of a terabyte, damaged", off_t{1} << 40, false},
   };
   for (const Case& c : cases) {
     const std::string path = PathOf("sparse");
     ASSERT_TRUE(MakeSparseFile(path, c.size)) << c.what;
     Bytes bytes = BytesOf("left from before");
-    EXPECT_EQ(ReadRegularFile(path.c_str(), bytes), c.read) << c.what;
+    EXPECT_EQ(ReadRegularFile(path.c_str(), bytes).state,
+              c.read ? ReadState::kRead : ReadState::kDamaged)
+        << c.what;
     EXPECT_EQ(bytes.size(), c.read ? kMaxWholeFileBytes : 0) << c.what;
     EXPECT_LE(bytes.capacity(), kMaxWholeFileBytes + (1u << 20)) << c.what;
   }
@@ -122,21 +126,21 @@ TEST_F(FileRead, AFileUnderAnotherProcesssLeaseIsReadOnceTheHolderLetsGo) {
 
 TEST_F(FileRead, AFifoWithoutAWriterIsTurnedAwayAtOnce) {
   const std::string fifo = Fifo("fifo");
-  bool read = true;
+  ReadResult read;
   Bytes bytes = BytesOf("left from before");
   EXPECT_FALSE(WaitsOnFifo(fifo, [&] { read = ReadRegularFile(fifo.c_str(), bytes); }));
-  EXPECT_FALSE(read);
+  EXPECT_EQ(read.state, ReadState::kNotRegular);
   EXPECT_TRUE(bytes.empty());
 }
 
 TEST_F(FileRead, AnEncipheredFileThatIsAFifoIsNotLoaded) {
   const std::string fifo = Fifo("plnkgame.cfg");
   std::string text = "kept";
-  bool loaded = true;
+  ReadResult loaded;
   EXPECT_FALSE(WaitsOnFifo(fifo, [&] {
     loaded = LoadEncryptedFile(fifo, text, kResourceConfigKey, kCipherKeyLength);
   }));
-  EXPECT_FALSE(loaded);
+  EXPECT_EQ(loaded.state, ReadState::kNotRegular);
   EXPECT_EQ(text, "kept");
 }
 
