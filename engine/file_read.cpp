@@ -96,4 +96,8 @@ ReadResult ReadRegularFile(const char* path, std::vector<unsigned char>& bytes, 
   return result;
 }
 
-void SetLeaseWaitEnds(LeaseWaitEnds ends) { s_leaseWaitEnds = ends; }
+LeaseWaitEnds SetLeaseWaitEnds(LeaseWaitEnds ends) {
+  const LeaseWaitEnds old = s_leaseWaitEnds;
+  s_leaseWaitEnds = ends;
+  return old;
+}

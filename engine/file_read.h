@@ -37,6 +37,7 @@ ReadResult ReadRegularFile(const char* path, std::vector<unsigned char>& bytes,
 
 // Asked when a signal breaks off the wait for a lease holder: true ends the
 // read as failed (EINTR), as when the signal asked the program to end. Without
-// one, or when it answers false, the wait goes on. Null: none.
+// one, or when it answers false, the wait goes on. Null: none. Returns the
+// hook it replaces.
 using LeaseWaitEnds = bool (*)();
-void SetLeaseWaitEnds(LeaseWaitEnds ends);
+LeaseWaitEnds SetLeaseWaitEnds(LeaseWaitEnds ends);

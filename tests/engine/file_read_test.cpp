@@ -3,15 +3,24 @@
 // for the holder of a lease.
 #include "engine/file_read.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/cipher.h"
@@ -23,6 +32,48 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
+
+// A failure the test program's open or read gives for one file, as often as
+// asked; the kernel decides every other call.
+struct Refusal {
+  enum Call { kOpen, kRead } call = kOpen;
+  int error = 0;
+  int times = 0;
+  std::string path;
+  int fd = -1;  // the file's descriptor once opened, for kRead
+};
+Refusal g_refusal;
+
+bool Refused(Refusal::Call call) {
+  if (g_refusal.call != call || g_refusal.times <= 0) return false;
+  --g_refusal.times;
+  errno = g_refusal.error;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  const bool ours = !g_refusal.path.empty() && g_refusal.path == path;
+  if (ours && Refused(Refusal::kOpen)) return -1;
+  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
+  if (ours) g_refusal.fd = fd;
+  return fd;
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  if (fd >= 0 && fd == g_refusal.fd && Refused(Refusal::kRead)) return -1;
+  return ::syscall(SYS_read, fd, buffer, count);
+}
+
+namespace {
 
 class FileRead : public testing::Test {
  protected:
@@ -142,6 +193,113 @@ TEST_F(FileRead, AnEncipheredFileThatIsAFifoIsNotLoaded) {
   }));
   EXPECT_EQ(loaded.state, ReadState::kNotRegular);
   EXPECT_EQ(text, "kept");
+}
+
+// A call the system breaks off (EINTR) is made again; any other refusal ends
+// the read as failed with its reason, which says nothing of the file.
+TEST_F(FileRead, AnInterruptedCallIsMadeAgainAndAnyOtherFailureIsTold) {
+  struct Case {
+    const char* what;
+    Refusal::Call call;
+    int error;
+    int times;
+    ReadState state;
+  };
+  const Case cases[] = {
+      {"the open interrupted twice", Refusal::kOpen, EINTR, 2, ReadState::kRead},
+      {"a read interrupted twice", Refusal::kRead, EINTR, 2, ReadState::kRead},
+      {"too many open files here", Refusal::kOpen, EMFILE, 1, ReadState::kFailed},
+      {"too many open files in the system", Refusal::kOpen, ENFILE, 1, ReadState::kFailed},
+      {"no memory for the open", Refusal::kOpen, ENOMEM, 1, ReadState::kFailed},
+      {"no right to read", Refusal::kOpen, EACCES, 1, ReadState::kFailed},
+      {"a read that fails", Refusal::kRead, EIO, 1, ReadState::kFailed},
+  };
+  const std::string path = Write("save", "the player's save");
+  for (const Case& c : cases) {
+    g_refusal = Refusal{c.call, c.error, c.times, path};
+    Bytes bytes = BytesOf("left from before");
+    const ReadResult result = ReadRegularFile(path.c_str(), bytes);
+    const int left = g_refusal.times;
+    g_refusal = Refusal{};
+    EXPECT_EQ(left, 0) << c.what << ": every refusal was given";
+    EXPECT_EQ(result.state, c.state) << c.what;
+    const bool read = c.state == ReadState::kRead;
+    EXPECT_EQ(result.error, read ? 0 : c.error) << c.what;
+    EXPECT_EQ(bytes, BytesOf(read ? "the player's save" : "")) << c.what;
+  }
+}
+
+std::atomic<int> g_signals{0};
+extern "C" void CountSignal(int /*signal*/) { ++g_signals; }
+
+// Whether the thread tid of this process is inside openat now.
+bool InOpen(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return static_cast<bool>(in >> number) && number == SYS_openat;
+}
+
+// Until stop or a minute: waits for the reader thread to be inside openat,
+// then sends it the signal; as many times as asked, each in a new wait.
+void InterruptOpens(pid_t tid, pthread_t thread, int times, const std::atomic<bool>& stop) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int sent = 0; sent < times && !stop && std::chrono::steady_clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!InOpen(tid)) continue;
+    const int before = g_signals;
+    pthread_kill(thread, SIGUSR1);
+    while (g_signals == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ++sent;
+  }
+}
+
+// A signal whose handler does not make calls again (SDL's SIGTERM and SIGINT
+// are such) breaks off the wait for a lease holder: the wait goes on unless
+// the hook ends it, as the program's does when a quit is pending.
+TEST_F(FileRead, ASignalInALeaseWaitEndsTheReadOnlyWhenTheHookSaysSo) {
+  struct sigaction action {};
+  action.sa_handler = CountSignal;
+  sigemptyset(&action.sa_mask);
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+  struct Case {
+    const char* what;
+    LeaseWaitEnds ends;
+    int signals;
+    ReadState state;
+  };
+  const Case cases[] = {
+      {"no hook: waits on", nullptr, 3, ReadState::kRead},
+      {"the hook says wait on", [] { return false; }, 3, ReadState::kRead},
+      {"the hook says end", [] { return true; }, 1, ReadState::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("leased", "the player's save");
+    LeaseHolder holder(path, LeaseHolder::kUntilLetGo);
+    if (holder.error() == EINVAL) GTEST_SKIP() << "this file system gives no leases";
+    ASSERT_EQ(holder.error(), 0) << std::strerror(holder.error());
+    const LeaseWaitEnds old = SetLeaseWaitEnds(c.ends);
+    g_signals = 0;
+    std::atomic<bool> done{false};
+    std::thread interrupter([&, tid = gettid(), self = pthread_self()] {
+      InterruptOpens(tid, self, c.signals, done);
+      holder.LetGo();
+    });
+    Bytes bytes;
+    const ReadResult result = ReadRegularFile(path.c_str(), bytes);
+    done = true;
+    interrupter.join();
+    SetLeaseWaitEnds(old);
+    EXPECT_EQ(g_signals, c.signals) << "each signal came inside the wait";
+    EXPECT_EQ(result.state, c.state);
+    EXPECT_EQ(result.error, c.state == ReadState::kRead ? 0 : EINTR);
+    EXPECT_EQ(bytes, BytesOf(c.state == ReadState::kRead ? "the player's save" : ""));
+    EXPECT_TRUE(holder.LetGoWhenBroken());
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }
 
 }  // namespace
