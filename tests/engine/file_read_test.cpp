@@ -27,32 +27,10 @@
 #include "engine/settings.h"
 #include "tests/support/fifo_wait.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/read_refusal.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
-
-// A failure the test program's open or read gives for one file, as often as
-// asked; the kernel decides every other call.
-struct Refusal {
-  enum Call { kOpen, kRead } call = kOpen;
-  int error = 0;
-  int times = 0;
-  std::string path;
-  int fd = -1;  // the file's descriptor once opened, for kRead
-};
-Refusal g_refusal;
-
-bool Refused(Refusal::Call call) {
-  if (g_refusal.call != call || g_refusal.times <= 0) return false;
-  --g_refusal.times;
-  errno = g_refusal.error;
-  return true;
-}
-
-}  // namespace
-
+// The test program's own open and read give the failures a test asks for
+// (tests/support/read_refusal.h) and hand every other call on to the kernel.
 extern "C" int open(const char* path, int flags, ...) {
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
@@ -61,19 +39,21 @@ extern "C" int open(const char* path, int flags, ...) {
     mode = va_arg(arguments, mode_t);
     va_end(arguments);
   }
-  const bool ours = !g_refusal.path.empty() && g_refusal.path == path;
-  if (ours && Refused(Refusal::kOpen)) return -1;
+  if (RefusesOpen(path)) return -1;
   const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-  if (ours) g_refusal.fd = fd;
+  NoteOpen(path, fd);
   return fd;
 }
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  if (fd >= 0 && fd == g_refusal.fd && Refused(Refusal::kRead)) return -1;
+  if (RefusesRead(fd)) return -1;
   return ::syscall(SYS_read, fd, buffer, count);
 }
 
 namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
 
 class FileRead : public testing::Test {
  protected:
@@ -200,27 +180,27 @@ TEST_F(FileRead, AnEncipheredFileThatIsAFifoIsNotLoaded) {
 TEST_F(FileRead, AnInterruptedCallIsMadeAgainAndAnyOtherFailureIsTold) {
   struct Case {
     const char* what;
-    Refusal::Call call;
+    ReadRefusal::Call call;
     int error;
     int times;
     ReadState state;
   };
   const Case cases[] = {
-      {"the open interrupted twice", Refusal::kOpen, EINTR, 2, ReadState::kRead},
-      {"a read interrupted twice", Refusal::kRead, EINTR, 2, ReadState::kRead},
-      {"too many open files here", Refusal::kOpen, EMFILE, 1, ReadState::kFailed},
-      {"too many open files in the system", Refusal::kOpen, ENFILE, 1, ReadState::kFailed},
-      {"no memory for the open", Refusal::kOpen, ENOMEM, 1, ReadState::kFailed},
-      {"no right to read", Refusal::kOpen, EACCES, 1, ReadState::kFailed},
-      {"a read that fails", Refusal::kRead, EIO, 1, ReadState::kFailed},
+      {"the open interrupted twice", ReadRefusal::kOpen, EINTR, 2, ReadState::kRead},
+      {"a read interrupted twice", ReadRefusal::kRead, EINTR, 2, ReadState::kRead},
+      {"too many open files here", ReadRefusal::kOpen, EMFILE, 1, ReadState::kFailed},
+      {"too many open files in the system", ReadRefusal::kOpen, ENFILE, 1, ReadState::kFailed},
+      {"no memory for the open", ReadRefusal::kOpen, ENOMEM, 1, ReadState::kFailed},
+      {"no right to read", ReadRefusal::kOpen, EACCES, 1, ReadState::kFailed},
+      {"a read that fails", ReadRefusal::kRead, EIO, 1, ReadState::kFailed},
   };
   const std::string path = Write("save", "the player's save");
   for (const Case& c : cases) {
-    g_refusal = Refusal{c.call, c.error, c.times, path};
+    g_readRefusal = ReadRefusal{c.call, c.error, c.times, path};
     Bytes bytes = BytesOf("left from before");
     const ReadResult result = ReadRegularFile(path.c_str(), bytes);
-    const int left = g_refusal.times;
-    g_refusal = Refusal{};
+    const int left = g_readRefusal.times;
+    g_readRefusal = ReadRefusal{};
     EXPECT_EQ(left, 0) << c.what << ": every refusal was given";
     EXPECT_EQ(result.state, c.state) << c.what;
     const bool read = c.state == ReadState::kRead;
