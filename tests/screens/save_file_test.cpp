@@ -679,23 +679,26 @@ TEST_F(SaveFile, ASaveThePlayerMayNotReadIsLeftAsItIs) {
   WriteOptionKeys(tree, Unusual(), table);
   ASSERT_TRUE(WriteSaveFile(path, tree));
   const std::string bytes = ReadBytes(path);
+  // Its folder open to all: a set-aside would not be refused.
   fs::permissions(home, fs::perms(0755));
-  fs::permissions(fs::path(path).parent_path(), fs::perms(0755));
+  fs::permissions(fs::path(path).parent_path(), fs::perms(0777));
   fs::permissions(path, fs::perms::none);
   const bool root = ::geteuid() == 0;
   if (root) ::setfsuid(65534);
   OConfig fresh;
   SaveOptionValues v = Unusual();
   int readError = 0;
+  testing::internal::CaptureStderr();
   const bool read = ReadSaveFile(path, fresh, v, table, &readError);
   if (root) ::setfsuid(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_FALSE(read);
   EXPECT_EQ(readError, EACCES) << std::strerror(readError);
   EXPECT_EQ(v.gameSpeed, 2) << "the reset options";
   EXPECT_EQ(v.playerName, "");
   EXPECT_EQ(fs::status(path).permissions(), fs::perms::none);
   fs::permissions(path, fs::perms(0600));
-  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(ReadBytes(path) == bytes) << "left as it was";
   EXPECT_EQ(FolderEntries(fs::path(path).parent_path()), std::vector<std::string>{kSaveFileName});
 }
 
@@ -1653,7 +1656,7 @@ TEST_F(SavedGameScreen, ASaveThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverIt
       EXPECT_EQ(screen->playerName, "");
       EXPECT_FALSE(screen->autosave);
       EXPECT_TRUE(screen->scoresTable.rows.empty());
-      EXPECT_EQ(ReadBytes(SavePath()), bytes) << "left as it was";
+      EXPECT_TRUE(ReadBytes(SavePath()) == bytes) << "left as it was";
     } else {
       EXPECT_EQ(said, "");
       EXPECT_EQ(screen->playerName, "Keeper");
