@@ -864,7 +864,8 @@ TEST_F(SaveFile, TheReplacedNameIsTheLastNameOfTheChainOfLinks) {
   fs::create_symlink("relative", folder / "chain");
   fs::create_symlink("/nowhere/game.dat", folder / "absolute");
   fs::create_symlink("loop2", folder / "loop1");
-  fs::create_symlink("loop1", folder / "loop2");
+  fs::create_symlink("loop3", folder / "loop2");
+  fs::create_symlink("loop1", folder / "loop3");
   WriteBytes(folder / "plain", "x");
   struct Case {
     const char* name;
