@@ -59,7 +59,11 @@ int WaitForLeaseHolder(const char* path) {
   for (;;) {
     const int fd = ::open(path, kOpenFlags);
     if (fd >= 0 || errno != EINTR) return fd;
-    if (s_leaseWaitEnds != nullptr && s_leaseWaitEnds()) return fd;
+    // The hook may make calls of its own that change errno.
+    if (s_leaseWaitEnds != nullptr && s_leaseWaitEnds()) {
+      errno = EINTR;
+      return -1;
+    }
   }
 }
 

@@ -253,7 +253,13 @@ TEST_F(FileRead, ASignalInALeaseWaitEndsTheReadOnlyWhenTheHookSaysSo) {
   const Case cases[] = {
       {"no hook: waits on", nullptr, 3, ReadState::kRead},
       {"the hook says wait on", [] { return false; }, 3, ReadState::kRead},
-      {"the hook says end", [] { return true; }, 1, ReadState::kFailed},
+      // As SDL's event pump does, the hook's own calls leave errno changed.
+      {"the hook says end",
+       [] {
+         errno = EAGAIN;
+         return true;
+       },
+       1, ReadState::kFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
