@@ -11,15 +11,21 @@ source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
 save_player_init "$1" "$2" "$3"
 holder=$4
+# The holder lets go this long after the break, before the kernel's own end of
+# a lease (/proc/sys/fs/lease-break-time, 45 s by default).
 readonly HOLD_SECONDS=40
-# Far below the hold: the end did not wait for the holder to let go.
-readonly END_SECONDS=20
+# Generous bounds for a busy machine: a start, and an end after a signal.
+readonly START_SECONDS=60
+readonly END_SECONDS=60
+
+good_save() { "$save_text" "$save_file" > /dev/null 2>&1; }
 
 e2e_start_display 1024 768
-e2e_start_window_manager
-start_game
-e2e_stop_program || e2e_fail "the first start did not end when asked"
-"$save_text" "$save_file" > /dev/null || e2e_fail "the first start wrote no good save"
+# The start writes a save at once, before its window shows.
+e2e_start_program "$E2E_OUT" "$program"
+e2e_until "$START_SECONDS" good_save || e2e_fail "the first start wrote no good save"
+kill "$E2E_PROGRAM_PID"
+e2e_wait_exit "$END_SECONDS"
 before=$(sha256sum < "$save_file")
 
 holder_log="$E2E_OUT/holder.log"
@@ -48,11 +54,13 @@ for signal in TERM INT; do
   openat=$(sed -n 's/^held //p' "$holder_log")
   # Whoever started us may have left SIGINT ignored, which a program keeps.
   e2e_start_program "$E2E_OUT" env --default-signal=INT "$program"
-  e2e_until 30 broken || e2e_fail "the start never opened its save"
+  e2e_until "$START_SECONDS" broken || e2e_fail "the start never opened its save"
   e2e_until 10 in_open || e2e_fail "the start is not waiting in its open"
   kill "-$signal" "$E2E_PROGRAM_PID"
   e2e_wait_exit "$END_SECONDS"
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIG$signal ended the waiting start with code $E2E_EXIT_CODE"
+  kill -0 "$holder_pid" 2> /dev/null ||
+    e2e_fail "SIG$signal: the start ended only after the holder let go"
   # Still holding, the holder would make our own reads wait as well.
   stop_holder
   [ "$(sha256sum < "$save_file")" = "$before" ] || e2e_fail "SIG$signal: the save file changed"
