@@ -42,17 +42,17 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
 ReadResult LoadEncryptedFile(const std::string& path, std::string& text, const char* key,
                              int keyLength);
 
-// Enciphers text and replaces the file at path with it, through a temporary file
-// beside it (path + ".tmp-" + six letters or digits) that is renamed over the old
-// one once fully written and flushed; the folder is synced after the rename. A
-// symbolic link at path is kept: what is replaced is ReplacedName(path), with
-// its temporary and its folder's sync beside it. The
+// Enciphers text and replaces the file at path with it, through a temporary
+// file beside it (path + ".tmp-" + six letters or digits) that is renamed over
+// the old one once fully written and flushed; the folder is synced after the
+// rename. A symbolic link at path is kept: what is replaced is
+// ReplacedName(path), with its temporary and its folder's sync beside it. The
 // writer holds an flock on the temporary file until the rename, where the file
-// system has locks (without, it goes on unlocked). False when the new file could
-// not be put in place, with errno the reason of the step that failed; the old
-// file is then untouched and no temporary file stays. True once it is in place;
-// then *folderError, when given, is 0, or the reason the folder's sync failed
-// (the rename may not yet be on disk).
+// system has locks (without, it goes on unlocked). False when the new file
+// could not be put in place, with errno the reason of the step that failed; the
+// old file is then untouched and no temporary file stays. True once it is in
+// place; then *folderError, when given, is 0, or the reason the folder's sync
+// failed (the rename may not yet be on disk).
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
                        int keyLength, int* folderError = nullptr);
 // Flushes a folder's entries (a rename in it) to disk; false when it cannot,
