@@ -288,6 +288,8 @@ constexpr char kUniqueLetters[] = "XXXXXX";
 // A start-up's cleaner may take a fresh temporary before its lock; each loss
 // costs one more try.
 constexpr int kTemporaryTries = 8;
+// As many links as the kernel follows in one name.
+constexpr int kMaxLinkHops = 40;
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -402,16 +404,17 @@ bool OpenTemporary(const std::string& path, Temporary& temporary) {
 // new file is in place: a failed folder sync only sets folderError.
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes,
                  int* folderError) {
+  const std::string target = ReplacedName(path);
   Temporary temporary;
-  if (!OpenTemporary(path, temporary)) return false;
+  if (!OpenTemporary(target, temporary)) return false;
   bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
             ::fsync(temporary.fd) == 0;
   ok = CloseAfter(ok, temporary.fd);
-  ok = ok && std::rename(temporary.name.c_str(), path.c_str()) == 0;
+  ok = ok && std::rename(temporary.name.c_str(), target.c_str()) == 0;
   if (!ok) UnlinkKeepingErrno(temporary.name);
   CloseKeepingErrno(temporary.lockFd);
   if (!ok) return false;
-  const bool synced = SyncFolder(FolderOf(path));
+  const bool synced = SyncFolder(FolderOf(target));
   if (folderError != nullptr) *folderError = synced ? 0 : errno;
   return true;
 }
@@ -444,6 +447,17 @@ void RemoveIfLeftover(int folderFd, const char* name) {
     ::unlinkat(folderFd, name, 0);
   }
   ::close(fd);
+}
+
+// The temporaries of saves of path in its folder.
+void RemoveLeftoversBeside(const std::string& path) {
+  const std::string base = path.substr(path.rfind('/') + 1);
+  DIR* listing = ::opendir(FolderOf(path).c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsTemporaryName(entry->d_name, base)) RemoveIfLeftover(::dirfd(listing), entry->d_name);
+  }
+  ::closedir(listing);
 }
 
 }  // namespace
@@ -510,25 +524,26 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
   return h ^ 0xFFFFFFFFu;
 }
 
-bool LoadEncryptedFile(const std::string& path, std::string& text, const char* key,
-                       int keyLength) {
+ReadResult LoadEncryptedFile(const std::string& path, std::string& text, const char* key,
+                             int keyLength) {
   std::vector<unsigned char> file;
-  if (!ReadRegularFile(path.c_str(), file, kMaxEncryptedFileSize) || file.size() < kCrcBytes) {
-    return false;
-  }
+  const ReadResult read = ReadRegularFile(path.c_str(), file, kMaxEncryptedFileSize);
+  if (!read) return read;
+  const ReadResult damaged{ReadState::kDamaged};
+  if (file.size() < kCrcBytes) return damaged;
   const int cipherLength = static_cast<int>(file.size()) - kCrcBytes;
   std::vector<unsigned char> plain(file.size() + kCipherBlockSize);
   const int plainLength = DecryptBuffer(kCipherModeDes, file.data(), cipherLength, plain.data(),
                                         static_cast<int>(plain.size()), key, keyLength);
   const int deciphered =
       cipherLength < kCipherBlockSize ? 0 : cipherLength - cipherLength % kCipherBlockSize;
-  if (plainLength < 0 || plainLength > deciphered) return false;
+  if (plainLength < 0 || plainLength > deciphered) return damaged;
 
   std::uint32_t stored = 0;
   for (int i = kCrcBytes - 1; i >= 0; --i) stored = (stored << 8) | file[cipherLength + i];
-  if (stored != Crc32(plain.data(), plainLength, kCrc32Polynomial)) return false;
+  if (stored != Crc32(plain.data(), plainLength, kCrc32Polynomial)) return damaged;
   text.assign(reinterpret_cast<const char*>(plain.data()), plainLength);
-  return true;
+  return read;
 }
 
 bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
@@ -557,11 +572,21 @@ bool SyncFolder(const std::string& folder) {
 
 void RemoveLeftoverTemporaries(const std::string& path) {
   if (path.empty()) return;
-  const std::string base = path.substr(path.rfind('/') + 1);
-  DIR* listing = ::opendir(FolderOf(path).c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (IsTemporaryName(entry->d_name, base)) RemoveIfLeftover(::dirfd(listing), entry->d_name);
+  RemoveLeftoversBeside(path);
+  const std::string target = ReplacedName(path);
+  if (target != path) RemoveLeftoversBeside(target);
+}
+
+std::string ReplacedName(const std::string& path) {
+  std::string name = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    std::vector<char> link(PATH_MAX);
+    const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
+    // Not a link (or nothing there): the chain ends at this name.
+    if (length < 0) return name;
+    if (static_cast<std::size_t>(length) == link.size()) return path;
+    const std::string next(link.data(), static_cast<std::size_t>(length));
+    name = next.starts_with('/') ? next : FolderOf(name) + "/" + next;
   }
-  ::closedir(listing);
+  return path;  // a loop, or a chain longer than the system follows
 }

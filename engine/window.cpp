@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/fatal.h"
+#include "engine/file_read.h"
 
 static_assert(std::is_signed_v<char>,
               "OnChar hands codes above 127 on as negative chars: build with -fsigned-char");
@@ -24,6 +25,8 @@ struct Span {
   int start;
   int length;
 };
+
+bool PlatformQuitRequested() { return GetPlatform().QuitRequested(); }
 
 Span ClipSpan(long long start, long long length, int limit) {
   const long long from = std::max(start, 0LL);
@@ -51,6 +54,8 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
     }
     return false;
   }
+  // A signal that ends the program also ends a start that waits on a file.
+  SetLeaseWaitEnds(PlatformQuitRequested);
   if (width == 0 || height == 0) width = height = 0;
   if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
     ReportFatalError(kNoWindowExitCode, kWindowFailure, kErrorCaption);

@@ -97,6 +97,9 @@ class Platform {
   // sooner, never much later, so callers check the clock again.
   virtual void WaitEvent(int milliseconds) = 0;
   virtual void PostQuit(int exitCode) = 0;
+  // Whether the program has been asked to end (a quit posted, or SIGTERM or
+  // SIGINT) and the loop has yet to see it. Asked while a call waits.
+  virtual bool QuitRequested() { return false; }
   // Milliseconds of a monotonic clock since an arbitrary start; wraps after 2^32.
   virtual std::uint32_t Milliseconds() = 0;
   // Modifier bits held now (kModShift, kModCtrl, kModAlt).

@@ -414,6 +414,9 @@ void SdlPlatform::PostQuit(int exitCode) {
   quitCode_ = exitCode;
 }
 
+// SDL's signal handlers only note the signal; the pump makes it the quit event.
+bool SdlPlatform::QuitRequested() { return quitPosted_ || (videoReady_ && SDL_QuitRequested()); }
+
 std::uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 
 int SdlPlatform::GetModifiers() {

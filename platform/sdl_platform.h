@@ -42,6 +42,7 @@ class SdlPlatform : public Platform {
   bool PollEvent(PlatformEvent* event) override;
   void WaitEvent(int milliseconds) override;
   void PostQuit(int exitCode) override;
+  bool QuitRequested() override;
   std::uint32_t Milliseconds() override;
   int GetModifiers() override;
 

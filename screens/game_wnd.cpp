@@ -411,7 +411,10 @@ void SetFileOptions(AGameWnd& screen, const SaveOptionValues& values) {
 
 void AGameWnd::LoadOptions(bool startupLoad) {
   SaveOptionValues values = OptionsOf(*this);
-  if (!ReadSaveFile(saveFileName, saveTree, values, scoresTable)) {
+  // A file the start could not read is not read again: this run plays with
+  // the reset options and saves nothing over it.
+  if (unreadSaveError == 0 &&
+      !ReadSaveFile(saveFileName, saveTree, values, scoresTable, &unreadSaveError)) {
     score = 0;
     demo = false;
     snapshotValid = false;
@@ -432,6 +435,10 @@ void AGameWnd::SaveOptions() {
   if (FatalErrorPending()) return;
   WriteOptionKeys(saveTree, OptionsOf(*this), scoresTable);
   if (saveFileName.empty()) return;
+  if (unreadSaveError != 0) {
+    SayLeftAsItIs(saveFileName, unreadSaveError);
+    return;
+  }
   // A failed save leaves the old file as it was; the player is told why. A
   // folder that cannot be synced after the rename already holds the new file.
   int folderError = 0;

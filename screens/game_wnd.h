@@ -85,6 +85,8 @@ class AGameWnd : public OEngine {
   TScoresTable scoresTable;
   OConfig saveTree;
   std::string saveFileName;  // the full path, in the user's data folder
+  // Why the start could not read the save file; while not 0 nothing is saved.
+  int unreadSaveError = 0;
   std::int32_t dragAnchorX = 0;
   std::int32_t dragAnchorY = 0;
   bool dragging = false;

@@ -120,17 +120,28 @@ bool ReadSaveText(std::string_view text, OConfig& tree, SaveOptionValues& values
 }
 
 bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& values,
-                  TScoresTable& table) {
+                  TScoresTable& table, int* readError) {
   std::string text;
-  const bool readable = LoadEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength);
-  if (readable && ReadSaveText(text, tree, values, table)) return true;
-  // The reset options replace the file at the next save; the player's old file
-  // stays beside it for repair.
-  if (AnythingAt(path) && !SetAside(path)) {
-    std::fprintf(stderr, "plinkora: cannot set aside %s: %s\n", path.c_str(), std::strerror(errno));
+  const ReadResult read = LoadEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength);
+  if (readError != nullptr) *readError = read.state == ReadState::kFailed ? read.error : 0;
+  if (read && ReadSaveText(text, tree, values, table)) return true;
+  // The reset options replace a bad file at the next save; the player's old
+  // file stays beside it for repair. What could not be read says nothing of
+  // its content: it stays.
+  const bool damaged = read || read.state == ReadState::kDamaged;
+  const std::string aside = damaged ? ReplacedName(path) : path;
+  if (read.state != ReadState::kFailed && AnythingAt(aside) && !SetAside(aside)) {
+    std::fprintf(stderr, "plinkora: cannot set aside %s: %s\n", aside.c_str(),
+                 std::strerror(errno));
   }
   ResetToBadFileOptions(values, table);
   return false;
+}
+
+void SayLeftAsItIs(const std::string& path, int error) {
+  std::fprintf(stderr,
+               "plinkora: cannot read %s: %s; it is left as it is and nothing is saved over it\n",
+               path.c_str(), std::strerror(error));
 }
 
 void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable& table) {

@@ -56,13 +56,20 @@ struct SaveOptionValues {
 };
 
 // Reads the enciphered file at path into tree and values (and the score table).
-// True for a good file. A bad one (missing, unreadable, damaged, or text with a
-// syntax error) is moved aside as path + ".bad" (or a numbered copy) when it
-// exists, a failure to do so said on standard error, and values and table take the
-// reset options; newGameNeeded keeps what it holds then. The tree keeps its old
-// keys when the file could not be read.
+// True for a good file. A bad one (damaged, text with a syntax error, or not a
+// regular file) is moved aside as ".bad" (or a numbered copy) when it exists, a
+// failure to do so said on standard error; a damaged regular file that a link
+// at path leads to is moved aside beside it, and the link stays. A file that
+// could not be read (the system refused or broke off the read) stays as it is,
+// and *readError, when given, is the reason (else 0): nothing may be saved over
+// it. For any but a good file, values and table take the reset options;
+// newGameNeeded keeps what it holds then. The tree keeps its old keys when the
+// file could not be read.
 bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& values,
-                  TScoresTable& table);
+                  TScoresTable& table, int* readError = nullptr);
+// The line on standard error for a save file that could not be read (error
+// the reason), at the start and for each save it stops.
+void SayLeftAsItIs(const std::string& path, int error);
 // The parse and key reading of ReadSaveFile on a plain text: tree replaced by
 // the text's keys, then every option key and the score table read, each value
 // checked. False on a syntax error (the keys read before it are taken).

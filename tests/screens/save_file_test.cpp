@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -37,6 +38,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
 #include "tests/support/odd_files.h"
+#include "tests/support/read_refusal.h"
 
 namespace {
 
@@ -177,9 +179,9 @@ class Scoped {
 
 }  // namespace
 
-// The test program's own fsync, open, flock and renames stand in for the C
-// library's, so the tests see what the save flushed and renamed and when, and
-// can make the file system refuse a flush, a write open, a lock or a rename;
+// The test program's own fsync, open, read, flock and renames stand in for the
+// C library's, so the tests see what the save flushed and renamed and when, and
+// can make the file system refuse a flush, an open, a read, a lock or a rename;
 // by default they hand every call on to the kernel.
 extern "C" int fsync(int fd) {
   if (g_flushes != nullptr) g_flushes->push_back(Describe(fd));
@@ -202,7 +204,15 @@ extern "C" int openat(int folderFd, const char* path, int flags, ...) {
     errno = EACCES;
     return -1;
   }
-  return static_cast<int>(::syscall(SYS_openat, folderFd, path, flags, mode));
+  if (RefusesOpen(path)) return -1;
+  const int fd = static_cast<int>(::syscall(SYS_openat, folderFd, path, flags, mode));
+  NoteOpen(path, fd);
+  return fd;
+}
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+  if (RefusesRead(fd)) return -1;
+  return ::syscall(SYS_read, fd, buffer, count);
 }
 
 extern "C" int open(const char* path, int flags, ...) {
@@ -665,6 +675,218 @@ TEST_F(SaveFile, WhatCannotBeSetAsideStaysAndIsSaidToStay) {
       }
     }
     for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
+  }
+}
+
+// A save its player may not read (mode 000) stays as it is, with the reason
+// for the caller, and nothing is set aside. Root reads any file, so a root run
+// reads with the file-system rights of nobody.
+TEST_F(SaveFile, ASaveThePlayerMayNotReadIsLeftAsItIs) {
+  WriteOptionKeys(tree, Unusual(), table);
+  ASSERT_TRUE(WriteSaveFile(path, tree));
+  const std::string bytes = ReadBytes(path);
+  // Its folder open to all: a set-aside would not be refused.
+  fs::permissions(home, fs::perms(0755));
+  fs::permissions(fs::path(path).parent_path(), fs::perms(0777));
+  fs::permissions(path, fs::perms::none);
+  const bool root = ::geteuid() == 0;
+  if (root) ::setfsuid(65534);
+  OConfig fresh;
+  SaveOptionValues v = Unusual();
+  int readError = 0;
+  testing::internal::CaptureStderr();
+  const bool read = ReadSaveFile(path, fresh, v, table, &readError);
+  if (root) ::setfsuid(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(read);
+  EXPECT_EQ(readError, EACCES) << std::strerror(readError);
+  EXPECT_EQ(v.gameSpeed, 2) << "the reset options";
+  EXPECT_EQ(v.playerName, "");
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::none);
+  fs::permissions(path, fs::perms(0600));
+  EXPECT_TRUE(ReadBytes(path) == bytes) << "left as it was";
+  EXPECT_EQ(FolderEntries(fs::path(path).parent_path()), std::vector<std::string>{kSaveFileName});
+}
+
+// The links made in the save's folder before a case, in order.
+struct Link {
+  const char* name;
+  std::string to;
+};
+
+void MakeLinks(const fs::path& folder, const std::vector<Link>& links) {
+  for (const Link& link : links) fs::create_symlink(link.to, folder / link.name);
+}
+
+bool LinksStay(const fs::path& folder, const std::vector<Link>& links) {
+  for (const Link& link : links) {
+    const fs::path at = folder / link.name;
+    if (!fs::is_symlink(at) || fs::read_symlink(at) != link.to) return false;
+  }
+  return true;
+}
+
+bool NoTemporaryIn(const fs::path& folder) {
+  for (const std::string& name : FolderEntries(folder)) {
+    if (name.find(".tmp-") != std::string::npos) return false;
+  }
+  return true;
+}
+
+// Players keep the save in a synced folder through a link at its name: each
+// save is made beside the link's last target and renamed over it, and that
+// folder is synced; the links stay.
+TEST_F(SaveFile, ASaveThatIsALinkIsWrittenThroughToItsTargetAndTheLinkStays) {
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path elsewhere = home / "synced folder";
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    fs::path target;
+  };
+  const Case cases[] = {
+      {"a relative link", {{kSaveFileName, "sync/plnkgame.dat"}}, folder / "sync" / kSaveFileName},
+      {"an absolute link", {{kSaveFileName, (elsewhere / "game.dat").string()}},
+       elsewhere / "game.dat"},
+      {"a chain of two links",
+       {{"chain", (elsewhere / "game.dat").string()}, {kSaveFileName, "chain"}},
+       elsewhere / "game.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.target.parent_path());
+    ASSERT_TRUE(SaveEncryptedFile(c.target, "Game.Options.Level=1\n", kSaveFileKey,
+                                  kCipherKeyLength));
+    MakeLinks(folder, c.links);
+    SaveOptionValues v;
+    EXPECT_TRUE(Read(v)) << "read through the link";
+    EXPECT_EQ(v.level, 1);
+    for (int save = 1; save <= 2; ++save) {
+      std::vector<Flush> flushes;
+      std::vector<Rename> renames;
+      g_flushes = &flushes;
+      g_renames = &renames;
+      tree.Clear();
+      WriteOptionKeys(tree, Unusual(), table);
+      EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
+      g_flushes = nullptr;
+      g_renames = nullptr;
+      ASSERT_EQ(renames.size(), 1u) << "save " << save;
+      EXPECT_EQ(renames.front().to, c.target.string()) << "save " << save;
+      EXPECT_EQ(fs::path(renames.front().from).parent_path(), c.target.parent_path());
+      ASSERT_FALSE(flushes.empty());
+      EXPECT_TRUE(flushes.back().folder);
+      EXPECT_EQ(flushes.back().path, fs::canonical(c.target.parent_path()).string());
+      EXPECT_TRUE(LinksStay(folder, c.links)) << "save " << save;
+    }
+    OConfig fresh;
+    SaveOptionValues target;
+    EXPECT_TRUE(ReadSaveFile(c.target.string(), fresh, target, table));
+    ExpectSameOptions(target, Unusual());
+    EXPECT_TRUE(NoTemporaryIn(folder));
+    EXPECT_TRUE(NoTemporaryIn(c.target.parent_path()));
+    for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
+    fs::remove_all(elsewhere);
+  }
+}
+
+// A link that leads nowhere goes aside itself, as anything else at the name;
+// a damaged file a link leads to goes aside beside that file, and the next
+// save puts a good one there, under the link.
+TEST_F(SaveFile, ALinkThatLeadsNowhereGoesAsideAndADamagedTargetGoesAsideBesideIt) {
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path sync = folder / "sync";
+  struct Case {
+    const char* what;
+    std::vector<Link> links;
+    bool targetThere;
+    fs::path keptAs;  // what the damaged thing is found as afterwards
+  };
+  const Case cases[] = {
+      {"a link to no file", {{kSaveFileName, "sync/plnkgame.dat"}}, false, path + ".bad"},
+      {"a link to a damaged file", {{kSaveFileName, "sync/plnkgame.dat"}}, true,
+       sync / "plnkgame.dat.bad"},
+      {"a chain of links to a damaged file",
+       {{"chain", (sync / "plnkgame.dat").string()}, {kSaveFileName, "chain"}}, true,
+       sync / "plnkgame.dat.bad"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(sync);
+    if (c.targetThere) WriteBytes(sync / kSaveFileName, "damaged");
+    MakeLinks(folder, c.links);
+    SaveOptionValues v = Unusual();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Read(v));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(v.gameSpeed, 2) << "the reset options";
+    if (c.targetThere) {
+      EXPECT_EQ(ReadBytes(c.keptAs), "damaged");
+      EXPECT_TRUE(LinksStay(folder, c.links));
+      EXPECT_FALSE(fs::exists(sync / kSaveFileName));
+    } else {
+      EXPECT_TRUE(Holds(Thing::kLink, c.keptAs, c.links.front().to));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    }
+    WriteOptionKeys(tree, Unusual(), table);
+    EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
+    EXPECT_TRUE(Read(v));
+    EXPECT_EQ(fs::is_symlink(path), c.targetThere) << "the link stays where it led somewhere";
+    EXPECT_EQ(fs::is_regular_file(sync / kSaveFileName), c.targetThere);
+    for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
+  }
+}
+
+// A killed save left its temporary beside the save's last target, named after
+// it; one from before the save was a link is beside the link. Both go; a
+// temporary's name of another file in the target's folder stays.
+TEST_F(SaveFile, TheCleanerTakesTheLeftoversBesideALinkAndBesideItsTarget) {
+  const fs::path folder = fs::path(path).parent_path();
+  const fs::path sync = home / "synced folder";
+  fs::create_directories(sync);
+  ASSERT_TRUE(SaveEncryptedFile(sync / "mine.dat", "Game.Options.Level=1\n", kSaveFileKey,
+                                kCipherKeyLength));
+  fs::create_symlink(sync / "mine.dat", path);
+  const std::vector<fs::path> leftovers = {folder / "plnkgame.dat.tmp-Ab12Z9",
+                                           sync / "mine.dat.tmp-Cd34Y8"};
+  const std::vector<fs::path> kept = {sync / "plnkgame.dat.tmp-Ef56X7",
+                                      sync / "other.dat.tmp-Gh78W6"};
+  for (const fs::path& name : leftovers) WriteBytes(name, "half a save");
+  for (const fs::path& name : kept) WriteBytes(name, "someone else's");
+  RemoveLeftoverTemporaries(path);
+  for (const fs::path& name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
+  for (const fs::path& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_TRUE(fs::is_symlink(path));
+  SaveOptionValues v;
+  EXPECT_TRUE(Read(v)) << "the save itself is untouched";
+  EXPECT_EQ(v.level, 1);
+}
+
+// The name a save replaces: the last of a chain of links, there or not; a
+// loop of links, or no link, is the name itself.
+TEST_F(SaveFile, TheReplacedNameIsTheLastNameOfTheChainOfLinks) {
+  const fs::path folder = fs::path(path).parent_path();
+  fs::create_symlink("sync/game.dat", folder / "relative");
+  fs::create_symlink("relative", folder / "chain");
+  fs::create_symlink("/nowhere/game.dat", folder / "absolute");
+  fs::create_symlink("loop2", folder / "loop1");
+  fs::create_symlink("loop3", folder / "loop2");
+  fs::create_symlink("loop1", folder / "loop3");
+  WriteBytes(folder / "plain", "x");
+  struct Case {
+    const char* name;
+    std::string replaced;
+  };
+  const Case cases[] = {
+      {"relative", (folder / "sync/game.dat").string()},
+      {"chain", (folder / "sync/game.dat").string()},
+      {"absolute", "/nowhere/game.dat"},
+      {"loop1", (folder / "loop1").string()},
+      {"plain", (folder / "plain").string()},
+      {"missing", (folder / "missing").string()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReplacedName((folder / c.name).string()), c.replaced) << c.name;
   }
 }
 
@@ -1392,6 +1614,68 @@ TEST_F(SavedGameScreen, ASaveWhoseFolderCannotBeSyncedIsKeptAndSaidToBe) {
     EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{kSaveFileName}) << c.what;
     screen.reset();
     fs::remove_all(home / "plinkora");
+  }
+}
+
+// A save the system could not read (a failing disk, no descriptors or memory
+// left, no right to read it) says nothing of its content: it stays as it is,
+// the game plays with the reset options, and each save says so instead of
+// writing over it, also once the file could be read again. An interrupted
+// call is only made again.
+TEST_F(SavedGameScreen, ASaveThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverIt) {
+  {
+    auto screen = StartScreen();
+    screen->autosave = true;
+    screen->playerName = "Keeper";
+    screen->scoresTable.AddLine("14-12-126\tKeeper\t2\t1250");
+    screen->SaveOptions();
+  }
+  struct Case {
+    const char* what;
+    ReadRefusal::Call call;
+    int error;
+    int times;
+    const char* reason;  // null: read after all
+  };
+  const Case cases[] = {
+      {"a read that fails", ReadRefusal::kRead, EIO, 1, "Input/output error"},
+      {"no descriptor left", ReadRefusal::kOpen, EMFILE, 1, "Too many open files"},
+      {"none left in the system", ReadRefusal::kOpen, ENFILE, 1, "Too many open files in system"},
+      {"no memory", ReadRefusal::kOpen, ENOMEM, 1, "Cannot allocate memory"},
+      {"no right to read", ReadRefusal::kOpen, EACCES, 1, "Permission denied"},
+      {"the open interrupted", ReadRefusal::kOpen, EINTR, 3, nullptr},
+      {"a read interrupted", ReadRefusal::kRead, EINTR, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = ReadBytes(SavePath());
+    g_readRefusal = ReadRefusal{c.call, c.error, c.times, SavePath()};
+    testing::internal::CaptureStderr();
+    auto screen = StartScreen();
+    EXPECT_EQ(g_readRefusal.times, 0) << "every refusal was given";
+    g_readRefusal = ReadRefusal{};
+    screen->level = 2;
+    screen->SaveOptions();  // a later save, with the file readable again
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.reason != nullptr) {
+      const std::string line = "plinkora: cannot read " + SavePath() + ": " + c.reason +
+                               "; it is left as it is and nothing is saved over it\n";
+      EXPECT_EQ(said, line + line) << "once for the start's save and once for the later one";
+      EXPECT_EQ(screen->playerName, "");
+      EXPECT_FALSE(screen->autosave);
+      EXPECT_TRUE(screen->scoresTable.rows.empty());
+      EXPECT_TRUE(ReadBytes(SavePath()) == bytes) << "left as it was";
+    } else {
+      EXPECT_EQ(said, "");
+      EXPECT_EQ(screen->playerName, "Keeper");
+    }
+    EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{kSaveFileName})
+        << "nothing set aside, no temporary";
+    screen.reset();
+    auto again = StartScreen();
+    EXPECT_EQ(again->playerName, "Keeper") << "the player's save is whole";
+    ASSERT_EQ(again->scoresTable.rows.size(), 1u);
+    EXPECT_EQ(again->scoresTable.rows.begin()->second.name, "Keeper");
   }
 }
 

@@ -22,16 +22,19 @@ inline bool MakeSparseFile(const std::string& path, off_t size) {
 }
 
 // A child process that takes a write lease on a file and gives it up as soon
-// as an open by anyone else breaks it (the kernel tells it with SIGIO). After
-// the fork it calls only what is safe in a child of a program that may run
-// threads.
+// as an open by anyone else breaks it (the kernel tells it with SIGIO), or,
+// held on, once LetGo is called after that (the kernel itself ends a lease 45 s
+// after the break, /proc/sys/fs/lease-break-time). After the fork it calls only
+// what is safe in a child of a program that may run threads.
 class LeaseHolder {
  public:
-  explicit LeaseHolder(const std::string& path) {
+  enum Hold { kUntilBroken, kUntilLetGo };
+  explicit LeaseHolder(const std::string& path, Hold hold = kUntilBroken) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (hold == kUntilLetGo && ::pipe2(go_, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
-    if (pid_ == 0) HoldUntilBroken(path.c_str(), ready[1]);
+    if (pid_ == 0) HoldUntilBroken(path.c_str(), ready[1], go_[0]);
     ::close(ready[1]);
     int answer = EIO;
     if (pid_ < 0 || ::read(ready[0], &answer, sizeof answer) != sizeof answer) answer = EIO;
@@ -39,6 +42,9 @@ class LeaseHolder {
     ::close(ready[0]);
   }
   ~LeaseHolder() {
+    for (const int end : go_) {
+      if (end >= 0) ::close(end);
+    }
     if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
@@ -48,6 +54,10 @@ class LeaseHolder {
 
   // 0 once the lease is held, else why it could not be taken.
   int error() const { return error_; }
+  // Held until let go: the child lets go once the break has reached it.
+  void LetGo() {
+    [[maybe_unused]] const ssize_t written = ::write(go_[1], "g", 1);
+  }
   // Waits for the child: true when a break reached it and it let go.
   bool LetGoWhenBroken() {
     int status = 0;
@@ -60,7 +70,7 @@ class LeaseHolder {
   // Far beyond a break on a busy machine; the kernel itself waits 45 s.
   static constexpr time_t kBreakSeconds = 30;
 
-  [[noreturn]] static void HoldUntilBroken(const char* path, int ready) {
+  [[noreturn]] static void HoldUntilBroken(const char* path, int ready, int go) {
     sigset_t breaks;
     sigemptyset(&breaks);
     sigaddset(&breaks, SIGIO);
@@ -71,9 +81,12 @@ class LeaseHolder {
     if (error != 0) _exit(1);
     const timespec wait{kBreakSeconds, 0};
     const bool broken = sigtimedwait(&breaks, nullptr, &wait) == SIGIO;
-    _exit(broken && ::fcntl(fd, F_SETLEASE, F_UNLCK) == 0 ? 0 : 2);
+    char word = 0;
+    const bool toldToGo = go < 0 || ::read(go, &word, 1) == 1;
+    _exit(broken && toldToGo && ::fcntl(fd, F_SETLEASE, F_UNLCK) == 0 ? 0 : 2);
   }
 
+  int go_[2] = {-1, -1};
   pid_t pid_ = -1;
   int error_ = EIO;
 };
