@@ -3,20 +3,14 @@
 # player.sh; play_to_game_over plays the game on the screen up to the game-over
 # dialog and sets `moves` to the number of moves made.
 
-# Cell centres show one colour per piece colour; the full first board holds
-# them all, so any other colour is an empty cell. All hundred are read from a
-# screenshot at once, row by row.
-end_cell_points=()
-for ((r = 0; r < ROWS; r++)); do
-  for ((c = 0; c < COLUMNS; c++)); do
-    end_cell_points+=("$((BOARD + c * CELL + CELL / 2)),$((BOARD + r * CELL + CELL / 2))")
-  done
-done
+# The cells (player.sh's cell_points) show one colour per piece colour; the
+# full first board holds them all, so any other colour is an empty cell. All
+# hundred are read from a screenshot at once, row by row.
 # A screenshot "board" and its cells; no PNG of it unless asked.
 grid=()
 shown_grid=""
 grab_grid() {
-  mapfile -t grid < <(e2e_grab_read board at "${end_cell_points[@]}")
+  mapfile -t grid < <(e2e_grab_read board at "${cell_points[@]}")
   shown_grid="${grid[*]}"
 }
 # The board has come to rest when two screenshots in a row show the same

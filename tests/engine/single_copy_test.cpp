@@ -3,12 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdarg.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/fifo_wait.h"
+#include "tests/support/locking_child.h"
 
 namespace {
 
@@ -80,44 +79,6 @@ namespace {
 
 using State = SingleCopyLock::State;
 
-// Another process that holds the lock of path until it is killed. After the
-// fork the child calls only what is safe in a child of a program with threads.
-class OtherCopy {
- public:
-  explicit OtherCopy(const std::string& path) {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = static_cast<int>(
-          ::syscall(SYS_openat, AT_FDCWD, path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-      const char held = fd >= 0 && ::syscall(SYS_flock, fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t written = ::write(ready[1], &held, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char held = 'n';
-    held_ = pid_ > 0 && ::read(ready[0], &held, 1) == 1 && held == 'y';
-    ::close(ready[0]);
-  }
-  ~OtherCopy() { Crash(); }
-  OtherCopy(const OtherCopy&) = delete;
-  OtherCopy& operator=(const OtherCopy&) = delete;
-
-  bool held() const { return held_; }
-  // Ends as a crash does, with nothing given up by hand.
-  void Crash() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
-};
-
 // The descriptor this process has open on path, or -1.
 int OpenDescriptorOf(const fs::path& path) {
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
@@ -174,13 +135,13 @@ TEST_F(SingleCopyLockTest, TheFirstCopyMakesTheFileAndHoldsItsLockUntilItEnds) {
 }
 
 TEST_F(SingleCopyLockTest, AnotherProcessHoldingItKeepsThisOneOutUntilItCrashes) {
-  OtherCopy other(path);
-  ASSERT_TRUE(other.held());
+  LockingChild other(path);
+  ASSERT_TRUE(other.locked());
   {
     const SingleCopyLock refused(path);
     EXPECT_EQ(refused.state(), State::kHeldElsewhere);
   }
-  other.Crash();
+  other.Kill();
   const SingleCopyLock after(path);
   EXPECT_EQ(after.state(), State::kHeld);
 }

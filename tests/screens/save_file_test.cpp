@@ -36,6 +36,7 @@
 #include "tests/support/fifo_wait.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
+#include "tests/support/locking_child.h"
 #include "tests/support/odd_files.h"
 
 namespace {
@@ -763,41 +764,6 @@ TEST_F(SaveFile, OnlyRegularFilesGoNeverWhatALinkNames) {
   EXPECT_TRUE(fs::exists(subfolder / "inside"));
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
-
-// A writer in another process: the child holds the lock on a temporary as a
-// save does, until it is killed. After the fork it calls only what is safe in
-// a child of a program that may run threads.
-class LockingChild {
- public:
-  explicit LockingChild(const fs::path& file) {
-    const std::string name = file.string();
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = OpenAsRoot(name.c_str(), O_WRONLY);
-      const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-    ::close(ready[0]);
-  }
-  ~LockingChild() { Kill(); }
-  bool locked() const { return locked_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
 
 TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
   const fs::path temporary = fs::path(path + ".tmp-Live01");
