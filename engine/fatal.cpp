@@ -17,8 +17,8 @@ volatile std::sig_atomic_t s_boxExitCode = 0;
 extern "C" void EndWithBoxExitCode(int /*signal*/) { _exit(s_boxExitCode); }
 
 // While the box waits for its OK, SIGTERM, SIGHUP and SIGINT end the program at once
-// with the error's code: SDL's handlers would only queue a quit that nobody
-// reads before the box is dismissed. Nothing is saved after a fatal error, so
+// with the box's code: SDL's handlers would only queue a quit that nobody
+// reads before the box is dismissed. Nothing is saved after such a box, so
 // there is nothing to finish. A signal ignored by whoever started us stays
 // ignored.
 class EndingSignals {
@@ -58,14 +58,18 @@ void ErrorBox(const char* format, ...) {
   GetPlatform().MessageBox(text, "");
 }
 
-void ReportFatalError(int exitCode, const std::string& message, const char* caption) {
-  if (s_pending) return;
+void EndingBox(int exitCode, const std::string& message, const char* caption) {
   const EndingSignals ending(exitCode);
   if (*caption == '\0') {
     ErrorBox("%s", message.c_str());
   } else {
     GetPlatform().MessageBox(message.c_str(), caption);
   }
+}
+
+void ReportFatalError(int exitCode, const std::string& message, const char* caption) {
+  if (s_pending) return;
+  EndingBox(exitCode, message, caption);
   s_pending = FatalError{exitCode, message};
 }
 

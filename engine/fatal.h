@@ -23,7 +23,13 @@ struct FatalError {
 // error. Returns when dismissed; the caller then ends the program.
 void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Shows the message (with ErrorBox when it has no caption) and keeps the error.
+// A box after which the program ends: the message (with ErrorBox when it has
+// no caption). While it waits for its OK, SIGTERM, SIGHUP and SIGINT end the
+// process at once with exitCode (a signal ignored stays ignored); the old
+// handlers come back when it returns.
+void EndingBox(int exitCode, const std::string& message, const char* caption = "");
+
+// Shows the message in an EndingBox with the error's exit code and keeps the error.
 // Only the first report counts until it is taken: later ones follow from it and
 // show nothing.
 void ReportFatalError(int exitCode, const std::string& message, const char* caption = "");

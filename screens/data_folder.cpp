@@ -13,6 +13,7 @@ namespace {
 
 constexpr char kSaveSubfolder[] = "plinkora";
 constexpr char kDefaultDataHome[] = "/.local/share";
+constexpr char kLockFileSuffix[] = ".lock";
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -68,6 +69,14 @@ std::string SaveFilePathIn(const std::string& folder) {
     told = true;
   }
   return {};
+}
+
+std::string PrepareLockFile(const std::string& savePath) {
+  if (savePath.empty()) return {};
+  // Without its folder the lock file cannot be made: the program then goes on
+  // unlocked, and its saves say why they fail.
+  EnsureFolder(savePath.substr(0, savePath.rfind('/')));
+  return savePath + kLockFileSuffix;
 }
 
 bool EnsureFolder(const std::string& folder) {

@@ -154,7 +154,7 @@ void AGameOverWnd::Show(OEngine** slot) {
   AFramedWnd::Show(slot);
 }
 
-void AGameOverWnd::StoreRow() {
+void AGameOverWnd::AddRow() {
   AGameWnd& game = *Game();
   const std::time_t now = std::time(nullptr);
   std::tm day{};
@@ -166,12 +166,18 @@ void AGameOverWnd::StoreRow() {
   std::snprintf(scoreText, sizeof scoreText, "%7d", game.score);
   game.scoresTable.AddLine(ScoresDateText(day) + "\t" + name + "\t" +
                            ScoresCategory(game.gameKind, game.level) + "\t" + scoreText);
-  game.SaveOptions();
+}
+
+void AGameOverWnd::KeepAskedRow() {
+  if (nameEdit == nullptr) return;
+  AddRow();
+  RemoveNameEntry();
 }
 
 void AGameOverWnd::OnOk() {
   if (nameEdit != nullptr) {
-    StoreRow();
+    AddRow();
+    Game()->SaveOptions();
     Close(kResultOk);
     ShowTop10();
   } else {

@@ -34,6 +34,9 @@ class AGameOverWnd : public AFramedWnd {
   void OnOk() override;
   // Stores nothing; the new game follows.
   void OnCancel() override;
+  // At the program's end: while the name is asked for, stores the row as OK
+  // does, without a save or a dialog; the caller saves.
+  void KeepAskedRow();
 
   OClip* gameOverPicture = nullptr;  // the clips are in the drawing list
   OClip* scoreBox = nullptr;
@@ -48,5 +51,7 @@ class AGameOverWnd : public AFramedWnd {
   void MakeScoreNumber();
   void AddNameEntry();
   void RemoveNameEntry();
-  void StoreRow();
+  // The row of the name field's text (Anonymous when empty), the date, the
+  // category and the score; the name becomes the player's.
+  void AddRow();
 };

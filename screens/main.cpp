@@ -1,5 +1,6 @@
-// The program's entry: finds the data folder, reads the resource settings,
-// then creates the main window and runs the frame loop. A fatal error reported
+// The program's entry: finds the data folder, takes the save file's lock (a
+// second copy ends there), reads the resource settings, then creates the main
+// window and runs the frame loop. A fatal error reported
 // on the way (engine/fatal.h) has shown its message already; the process ends
 // here with its exit code.
 #include <unistd.h>
@@ -10,6 +11,7 @@
 
 #include "engine/cipher.h"
 #include "engine/fatal.h"
+#include "engine/single_copy.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
 #include "screens/main_window.h"
@@ -19,6 +21,8 @@
 #endif
 
 namespace {
+
+constexpr char kAlreadyRunning[] = "Plinkora is already running.";
 
 OMainWindow g_mainWindow;
 
@@ -51,7 +55,15 @@ int RunGame() {
 
 int main() {
   EnterDataFolder();
-  RemoveLeftoverTemporaries(SaveFilePath());
+  const std::string savePath = SaveFilePath();
+  // One copy at a time: a second one reads, cleans and writes nothing of the
+  // first's files. The lock lasts until the process ends.
+  const SingleCopyLock lock(PrepareLockFile(savePath));
+  if (lock.state() == SingleCopyLock::State::kHeldElsewhere) {
+    EndingBox(0, kAlreadyRunning);
+    return 0;
+  }
+  RemoveLeftoverTemporaries(savePath);
   const int exitCode = RunGame();
   const auto fatal = TakeFatalError();
   return fatal ? fatal->exitCode : exitCode;

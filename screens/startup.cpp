@@ -45,13 +45,15 @@ void ShowIntro(OWindow& window) {
   window.Present();
 }
 
-// The game as the player left it: a running demo gives it back first. After a
+// The game as the player left it: a running demo gives it back first, and a
+// score whose name is being asked for is stored as OK would store it. After a
 // fatal error nothing is saved: what is on the screen may be incomplete. It
 // draws only into the window's picture and shows nothing, so it also serves
 // when the display is gone.
 void SaveAtEnd() {
   if (g_gameScreen == nullptr || FatalErrorPending()) return;
   if (g_gameScreen->demo) g_gameScreen->StopDemo();
+  if (g_gameOverWnd != nullptr) g_gameOverWnd->KeepAskedRow();
   g_gameScreen->SaveOptions();
 }
 

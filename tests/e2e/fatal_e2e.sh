@@ -10,6 +10,7 @@
 #   fatal_e2e.sh <plinkora program> <game data folder> <output folder>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/message_box.sh"
 
 program=$1
 game_data=$(cd "$2" && pwd)
@@ -65,36 +66,22 @@ e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
 splash_x=$E2E_WINDOW_X splash_y=$E2E_WINDOW_Y splash_w=$E2E_WINDOW_W splash_h=$E2E_WINDOW_H
 e2e_wait_log "Error: file clp/but7.clp not found!"
 
-# The message box: a dialog window of no name that the display shows.
-message_box_shown() {
-  local window
-  for window in $(xdotool search --onlyvisible --name '^$' 2> /dev/null); do
-    if xprop -id "$window" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
-      E2E_WINDOW=$window
-      e2e_window_geometry && [ "$E2E_WINDOW_W" -gt 100 ] && [ "$E2E_WINDOW_H" -gt 40 ] && return 0
-    fi
-  done
-  e2e_program_alive "its message box showed"
-  return 1
-}
 e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "no message box showed"
-# Its text, light on dark, is drawn: the picture is not one plain colour. The
-# splash beside it: most of its window is not the black it starts as. The
-# window manager may still move the box.
+# Its text is drawn, and the splash beside it: most of its window is not the
+# black it starts as. The window manager may still move the box.
 text=0 black=0
 box_and_splash_drawn() {
   e2e_window_geometry || return 1
   local box_x=$E2E_WINDOW_X box_y=$E2E_WINDOW_Y box_area=$((E2E_WINDOW_W * E2E_WINDOW_H))
-  e2e_grab missing_file
-  text=$(e2e_count_near missing_file 0 0 "$E2E_WINDOW_W" "$E2E_WINDOW_H" D1CFCD 48)
+  message_box_text_drawn missing_file && text=1 || text=0
   E2E_WINDOW_X=$splash_x E2E_WINDOW_Y=$splash_y
   black=$(e2e_count_near missing_file 0 0 "$splash_w" "$splash_h" 000000 8)
   E2E_WINDOW_X=$box_x E2E_WINDOW_Y=$box_y
-  [ "$text" -ge 100 ] &&
+  [ "$text" -eq 1 ] &&
     [ "$black" -le $((splash_w * splash_h - box_area - splash_w * splash_h / 5)) ]
 }
 if ! e2e_until_shot missing_file "$E2E_WAIT_SECONDS" box_and_splash_drawn; then
-  [ "$text" -ge 100 ] || e2e_fail "the message box shows no text (missing_file.png)"
+  [ "$text" -eq 1 ] || e2e_fail "the message box shows no text (missing_file.png)"
   e2e_fail "the splash is not drawn under the message box: $black black pixels (missing_file.png)"
 fi
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "ended before its message box was dismissed"
@@ -104,30 +91,11 @@ e2e_wait_exit
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
 
 # SIGTERM or SIGHUP while the box shows: the program ends at once with the
-# error's code, and the box with it. SDL shows the box from a child process.
-box_gone() { ! xprop -id "$1" WM_NAME > /dev/null 2>&1; }
-process_gone() { [[ "$(ps -o stat= -p "$1")" != *[!Z]* ]]; } # none, or a zombie
+# error's code, and the box with it.
 for signal in TERM HUP; do
   PLINKORA_DATA="$data" e2e_start_program "$E2E_OUT" "$program"
   e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "SIG$signal: no message box"
-  box=$E2E_WINDOW
-  children=$(ps -o pid= --ppid "$E2E_PROGRAM_PID" | tr -d ' ')
-  [ -n "$children" ] || e2e_fail "SIG$signal: the message box has no process of its own"
-  kill "-$signal" "$E2E_PROGRAM_PID"
-  # At once: a program that does not end at all would end only by the
-  # cleanup's SIGTERM, so the bound is for that hang.
-  e2e_until "$E2E_WAIT_SECONDS" e2e_program_ended ||
-    e2e_fail "SIG$signal at the box: the program still runs after $E2E_WAIT_SECONDS s"
-  e2e_wait_exit
-  [ "$E2E_EXIT_CODE" -eq 255 ] ||
-    e2e_fail "SIG$signal at the box: exit code $E2E_EXIT_CODE, not 255"
-  for child in $children; do
-    e2e_until "$E2E_WAIT_SECONDS" process_gone "$child" ||
-      e2e_fail "SIG$signal at the box: its process" \
-      "$child still runs: $(ps -o pid,stat,args -p "$child")"
-  done
-  e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" ||
-    e2e_fail "SIG$signal at the box: the box still shows"
+  expect_signal_ends_box "$signal" 255 "SIG$signal at the box"
 done
 
 # A fifo at a clip file's name, or a file there far too large to be ours, is a

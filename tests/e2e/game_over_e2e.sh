@@ -15,6 +15,7 @@ mkdir -p "$XDG_DATA_HOME"
 save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
 
 source "$(dirname "$0")/player.sh"
+source "$(dirname "$0")/game_end.sh"
 
 e2e_start_display 1024 768
 e2e_start_window_manager
@@ -23,75 +24,7 @@ e2e_key space  # ends the intro
 wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
 park_away
 
-# Cell centres show one colour per piece colour; the full first board holds
-# them all, so any other colour is an empty cell. All hundred are read from a
-# screenshot at once, row by row.
-cell_points=()
-for ((r = 0; r < ROWS; r++)); do
-  for ((c = 0; c < COLUMNS; c++)); do
-    cell_points+=("$((BOARD + c * CELL + CELL / 2)),$((BOARD + r * CELL + CELL / 2))")
-  done
-done
-# A screenshot "board" and its cells; no PNG of it unless asked.
-grid=()
-shown_grid=""
-grab_grid() {
-  mapfile -t grid < <(e2e_grab_read board at "${cell_points[@]}")
-  shown_grid="${grid[*]}"
-}
-# The board has come to rest when two screenshots in a row show the same
-# cells, with the program ticking in between.
-grid_kept() {
-  local before=$shown_grid
-  e2e_wait_ticks "$E2E_STILL_TICKS"
-  grab_grid
-  [ "$shown_grid" = "$before" ]
-}
-grid_changed() { # the cells before
-  grab_grid
-  [ "$shown_grid" != "$1" ]
-}
-board_failed() { e2e_png board; e2e_fail "$1 (board.png)"; }
-wait_board_still() {
-  grab_grid
-  e2e_until "$E2E_WAIT_SECONDS" grid_kept || board_failed "the board never came to rest"
-}
-
-wait_board_still
-e2e_png board
-cp "$E2E_OUT/board.png" "$E2E_OUT/game_first.png"
-declare -A piece_colours=()
-for colour in "${grid[@]}"; do piece_colours[$colour]=1; done
-[ "${#piece_colours[@]}" -ge 2 ] && [ "${#piece_colours[@]}" -le 6 ] \
-  || e2e_fail "the first board shows ${#piece_colours[@]} piece colours"
-
-# Clicks a cell of a pair of touching pieces of one colour on the board at
-# rest; false when none is left.
-click_a_pair() {
-  for ((r = 0; r < ROWS; r++)); do
-    for ((c = 0; c < COLUMNS; c++)); do
-      local here=${grid[r * COLUMNS + c]}
-      [ -n "${piece_colours[$here]:-}" ] || continue
-      if { [ $c -lt $((COLUMNS - 1)) ] && [ "${grid[r * COLUMNS + c + 1]}" = "$here" ]; } ||
-         { [ $r -lt $((ROWS - 1)) ] && [ "${grid[(r + 1) * COLUMNS + c]}" = "$here" ]; }; then
-        click_away $((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))
-        return 0
-      fi
-    done
-  done
-  return 1
-}
-
-moves=0
-while click_a_pair; do
-  moves=$((moves + 1))
-  [ "$moves" -le 100 ] || e2e_fail "the game did not end after 100 moves"
-  e2e_until "$E2E_WAIT_SECONDS" grid_changed "$shown_grid" ||
-    board_failed "move $moves did not change the board"
-  wait_board_still
-done
-[ "$moves" -ge 1 ] || e2e_fail "no move was made"
-wait_pixel_near game_over ${GAME_OVER_FIELD} ${SCREEN_COLOUR} "$E2E_WAIT_SECONDS"
+play_to_game_over
 # Only the name box's caret changes: it swaps on the first tick after 300 ms.
 e2e_expect_frames_at_blink_rate 100 300 "with the game-over dialog's caret blinking"
 

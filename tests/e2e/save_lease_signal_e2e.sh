@@ -46,7 +46,7 @@ in_open() { [ "$(cut -d' ' -f1 "/proc/$E2E_PROGRAM_PID/syscall" 2> /dev/null)" =
 for signal in TERM INT; do
   "$holder" "$save_file" "$HOLD_SECONDS" > "$holder_log" 2>&1 &
   holder_pid=$!
-  e2e_until 10 held || e2e_fail "the lease holder did not start: $(cat "$holder_log")"
+  e2e_until "$E2E_WAIT_SECONDS" held || e2e_fail "the lease holder did not start: $(cat "$holder_log")"
   if grep -q "no leases" "$holder_log"; then
     echo "save lease signal e2e: skipped, this file system gives no leases"
     exit 0
@@ -55,7 +55,7 @@ for signal in TERM INT; do
   # Whoever started us may have left SIGINT ignored, which a program keeps.
   e2e_start_program "$E2E_OUT" env --default-signal=INT "$program"
   e2e_until "$START_SECONDS" broken || e2e_fail "the start never opened its save"
-  e2e_until 10 in_open || e2e_fail "the start is not waiting in its open"
+  e2e_until "$E2E_WAIT_SECONDS" in_open || e2e_fail "the start is not waiting in its open"
   kill "-$signal" "$E2E_PROGRAM_PID"
   e2e_wait_exit "$END_SECONDS"
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIG$signal ended the waiting start with code $E2E_EXIT_CODE"

@@ -1,7 +1,8 @@
-// The fatal-error box.
+// The fatal-error box and the box that ends the program.
 #include "engine/fatal.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <string>
@@ -78,6 +79,27 @@ TEST(ReportFatalErrorDeathTest, SigintWhileTheBoxShowsEndsWithTheErrorsCode) {
         ReportFatalError(kMissingFileExitCode, "Error: file clp/b1.clp not found!");
       },
       ::testing::ExitedWithCode(kMissingFileExitCode), "");
+}
+
+// A box that ends the program without an error: SIGTERM ends it at once with
+// the box's code; dismissed, it returns and keeps no error.
+TEST(EndingBoxDeathTest, SigtermWhileTheBoxShowsEndsWithItsCode) {
+  EXPECT_EXIT(
+      {
+        SignalledBoxPlatform platform(SIGTERM);
+        EndingBox(0, "Plinkora is already running.");
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(EndingBox, ShowsItsTextAndKeepsNoError) {
+  FakePlatform platform;
+  EndingBox(0, "Plinkora is already running.");
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text, "Plinkora is already running.");
+  EXPECT_EQ(platform.messageBoxes[0].caption, "");
+  EXPECT_FALSE(FatalErrorPending());
 }
 
 extern "C" void NoteSignal(int /*signal*/) {}

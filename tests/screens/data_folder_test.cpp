@@ -99,4 +99,17 @@ TEST(SaveFolder, IsMadeWithItsParentsAndOnlyForTheUser) {
   fs::remove_all(root);
 }
 
+// The lock file is beside the save, never the save itself; its folder is made
+// for it and nothing else is.
+TEST(LockFile, IsBesideTheSaveInAFolderMadeForIt) {
+  const fs::path root = fs::path(testing::TempDir()) / ("plk_lock_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path save = root / "home" / "plinkora" / kSaveFileName;
+  EXPECT_EQ(PrepareLockFile(save.string()), save.string() + ".lock");
+  EXPECT_TRUE(fs::is_directory(save.parent_path()));
+  EXPECT_TRUE(fs::is_empty(save.parent_path()));
+  EXPECT_EQ(PrepareLockFile(""), "");
+  fs::remove_all(root);
+}
+
 }  // namespace

@@ -37,6 +37,7 @@
 #include "tests/support/fifo_wait.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/game_data.h"
+#include "tests/support/locking_child.h"
 #include "tests/support/odd_files.h"
 #include "tests/support/read_refusal.h"
 
@@ -991,44 +992,6 @@ TEST_F(SaveFile, OnlyRegularFilesGoNeverWhatALinkNames) {
   EXPECT_TRUE(fs::exists(subfolder / "inside"));
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
-
-// A writer in another process: the child makes a temporary as a save does, of
-// the umask's mode, and holds its lock through the descriptor it wrote with,
-// until it is killed. After the fork it calls only what is safe in a child of
-// a program that may run threads.
-class LockingChild {
- public:
-  LockingChild(const fs::path& file, const std::string& bytes) {
-    const std::string name = file.string();
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int fd = OpenUnhooked(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) ==
-                                          static_cast<ssize_t>(bytes.size());
-      const char locked = written && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-    ::close(ready[0]);
-  }
-  ~LockingChild() { Kill(); }
-  bool locked() const { return locked_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool locked_ = false;
-};
 
 TEST_F(SaveFile, ATemporaryALiveWriterHoldsStaysUntilTheWriterIsGone) {
   const fs::path temporary = fs::path(path + ".tmp-Live01");

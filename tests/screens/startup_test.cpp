@@ -1,6 +1,7 @@
 // Start-up and shut-down of the whole program on the fake platform.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -121,6 +122,88 @@ TEST_F(StartupTest, ALostDisplaySavesTheGameAsTheNormalCloseDoes) {
   TScoresTable scores;
   ASSERT_TRUE(ReadSaveFile(SaveFile().string(), tree, values, scores));
   EXPECT_EQ(values.gameSpeed, 1);
+}
+
+// The ends that save: the loop's end and a lost display (in a forked process
+// whose save the test then reads).
+enum class End { kClose, kLostDisplay };
+
+class ScoreAtTheEndTest : public ProgramTest {
+ protected:
+  void EndProgram(End end) {
+    if (end == End::kClose) {
+      Stop();
+      return;
+    }
+    const ForkedDeathTests forked;
+    EXPECT_EXIT(EndForLostDisplay(":1"), testing::ExitedWithCode(kDisplayLostExitCode),
+                "display :1 was lost");
+  }
+  void ReadSave() {
+    OConfig tree;
+    ASSERT_TRUE(ReadSaveFile(SaveFile().string(), tree, saved, savedScores));
+  }
+  static std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm day{};
+    localtime_r(&now, &day);
+    return ScoresDateText(day);
+  }
+
+  SaveOptionValues saved;
+  TScoresTable savedScores;
+};
+
+// Whatever ends the program while the game-over dialog asks for the name, the
+// row is stored as OK would store it, and no dialog opens (the high scores
+// would add their filler rows); Esc, the player's choice, stores nothing.
+TEST_F(ScoreAtTheEndTest, ANameBeingAskedForIsStoredBeforeTheSave) {
+  struct Case {
+    End end;
+    const char* typed;  // replaces the name in the field; null: Esc instead
+    const char* stored;  // null: no row
+  } cases[] = {{End::kClose, "Zed", "Zed"},          {End::kLostDisplay, "Zed", "Zed"},
+               {End::kClose, "", "Anonymous"},       {End::kLostDisplay, "", "Anonymous"},
+               {End::kClose, nullptr, nullptr},      {End::kLostDisplay, nullptr, nullptr}};
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.end == End::kClose ? "close" : "lost display") +
+                             ", typed " + (c.typed != nullptr ? c.typed : "Esc");
+    StartPlaying();
+    Game().playerName = "Bo";
+    Game().level = 2;
+    Game().score = 777;
+    ShowGameOver();
+    ASSERT_EQ(g_currentScreen, g_gameOverWnd) << what;
+    ASSERT_NE(g_gameOverWnd->nameEdit, nullptr) << what;
+    if (c.typed != nullptr) {
+      Key(kKeyEnd);
+      for (int i = 0; i < 15; ++i) window.HandleMessage(FakePlatform::Char(kKeyBack));
+      Type(c.typed);
+    } else {
+      Key(kKeyEscape);
+    }
+    const std::string category = ScoresCategory(Game().gameKind, 2);
+    const std::string before = Today();
+    EndProgram(c.end);
+    const std::string after = Today();
+    ReadSave();
+    EXPECT_TRUE(saved.newGameNeeded) << what;
+    if (c.stored == nullptr) {
+      EXPECT_TRUE(savedScores.rows.empty()) << what;
+      EXPECT_EQ(saved.playerName, "Bo") << what;
+    } else {
+      ASSERT_EQ(savedScores.rows.size(), 1u) << what;
+      const auto& [score, row] = *savedScores.rows.begin();
+      EXPECT_EQ(score, 777) << what;
+      EXPECT_EQ(row.name, c.stored) << what;
+      EXPECT_EQ(row.category, category) << what;
+      EXPECT_TRUE(row.date == before || row.date == after) << what << ": " << row.date;
+      EXPECT_EQ(saved.playerName, c.stored) << what;
+    }
+    EXPECT_TRUE(platform.messageBoxes.empty()) << what;
+    if (started) Stop();
+    std::filesystem::remove_all(saveHome);
+  }
 }
 
 }  // namespace
