@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -56,14 +55,11 @@ void BlendPixel(unsigned char* p, int color, int coverage) {
   }
 }
 
-// Fontconfig keeps its configuration for the whole run; handing it back at
-// exit keeps leak checkers quiet about it.
+// Fontconfig keeps its configuration for the whole run and is never handed
+// back: other libraries in the process (the Wayland window decorations) may
+// still hold it. Leak checkers are told so by their suppressions.
 bool InitFontconfig() {
-  static const bool s_ready = [] {
-    if (!FcInit()) return false;
-    std::atexit(FcFini);
-    return true;
-  }();
+  static const bool s_ready = FcInit() != FcFalse;
   return s_ready;
 }
 
