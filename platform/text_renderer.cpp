@@ -57,7 +57,7 @@ void BlendPixel(unsigned char* p, int color, int coverage) {
 
 // Fontconfig keeps its configuration for the whole run and is never handed
 // back: other libraries in the process (the Wayland window decorations) may
-// still hold it. Leak checkers are told so by their suppressions.
+// still hold it. The leak checker of a sanitizer build is told so below.
 bool InitFontconfig() {
   static const bool s_ready = FcInit() != FcFalse;
   return s_ready;
@@ -234,6 +234,11 @@ TextRenderer* g_installedRenderer = nullptr;
 std::unique_ptr<TextRenderer> g_freeTypeRenderer;
 
 }  // namespace
+
+// Read by the leak checker of a sanitizer build, in every program that draws
+// text; the checker reports our own leaks still.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int PixelHeightForPoints(int points) {
   const long long scaled = static_cast<long long>(points) * kDotsPerInch;

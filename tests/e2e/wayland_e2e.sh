@@ -77,12 +77,14 @@ for way in SIGTERM exit compositor; do
   e2e_start_program "$E2E_OUT" "$program"
   wait_game_window
   place_window
+  e2e_wait_region_still dealt ${BOARD_AREA}
   if [ "$way" = SIGTERM ]; then
-    # The help button on the strip still takes its click.
+    # The help button on the strip still takes its click: the help covers
+    # the board at rest.
     e2e_act help ${HELP_TEXT} e2e_click ${HELP_BUTTON}
     key_settled Escape
+    e2e_wait_region_still dealt ${BOARD_AREA}
   fi
-  e2e_wait_region_still dealt ${BOARD_AREA}
   learn_piece_colours dealt
   before=$(saved_score)
   clear_a_cluster "played-$way" dealt
