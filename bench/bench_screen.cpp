@@ -68,6 +68,7 @@ class CanvasPlatform : public Platform {
   void SetWindowRect(int, int, int, int) override {}
   bool HasFocus() override { return true; }
   bool SetFullScreen(bool) override { return false; }
+  void SetDragTest(std::function<bool(int, int)>) override {}
   bool PollEvent(PlatformEvent*) override { return false; }
   void WaitEvent(int) override {}
   void PostQuit(int) override {}

@@ -68,6 +68,8 @@ class OEngine {
   // is pressed. A screen that loses the input to another ends its press, as
   // the release will reach the other one.
   virtual void EndPress();
+  // Whether a press at client (x, y) drags the window (none does here).
+  virtual bool IsDragPoint(int /*x*/, int /*y*/) const { return false; }
   // Tab moves the focus, Ctrl+V / Ctrl+Insert / Ctrl+pad 0 paste, any other
   // key goes to the focused controls. Returns 0.
   virtual int OnKeyDown(int key, int modifiers);

@@ -63,6 +63,7 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   }
   std::snprintf(title, sizeof title, "%s", windowTitle);
   platform.GetClientSize(&clientWidth, &clientHeight);
+  platform.SetDragTest([this](int x, int y) { return IsDragPoint(x, y); });
   if (!OnCreate()) {
     OnDestroy();
     return false;

@@ -60,6 +60,9 @@ class OWindow {
   // After the client size fields were updated.
   virtual void OnSize() {}
   virtual void OnCommand(OCommandItem* /*item*/) {}
+  // Whether a press at client (x, y) drags the window; the platform asks
+  // where only the window system moves windows (Platform::SetDragTest).
+  virtual bool IsDragPoint(int /*x*/, int /*y*/) { return false; }
 
   // Sets up the display and creates the (hidden) window, then OnCreate. A
   // width or height of 0 gives the platform's default size. A display or

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/rect.h"
@@ -88,6 +89,12 @@ class Platform {
   // Full screen at kGameWidth x kGameHeight (on) and back (off). Mouse
   // positions stay in game pixels. Refused: false, the window stays as it was.
   virtual bool SetFullScreen(bool on) = 0;
+  // Where only the window system may move a window (Wayland): a press at a
+  // windowed client point for which `draggable` is true moves the window
+  // through the window system, and the program sees no press. Elsewhere the
+  // program moves its window itself (SetWindowRect) and the test is kept
+  // unused. DestroyMainWindow drops it.
+  virtual void SetDragTest(std::function<bool(int x, int y)> draggable) = 0;
 
   // Events and time. PollEvent never waits: false when nothing is pending.
   // A posted quit comes before any other pending event.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/sdl_events.h"
+#include "platform/sdl_wayland.h"
 #include "platform/sdl_x11.h"
 
 namespace {
@@ -36,6 +37,16 @@ bool IsHeadlessDriver(const char* name) {
 }
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
+
+bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
+
+// SDL asks on a press (and for the cursor's shape) whether the window system
+// should move the window from there.
+SDL_HitTestResult HitTest(SDL_Window* /*window*/, const SDL_Point* point, void* platform) {
+  return static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y)
+             ? SDL_HITTEST_DRAGGABLE
+             : SDL_HITTEST_NORMAL;
+}
 
 // SDL falls back to a headless driver by itself when it finds no desktop; the
 // tests ask for one by name.
@@ -212,6 +223,8 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
     DestroyMainWindow();
     return false;
   }
+  // A Wayland client cannot place its window: the compositor moves it.
+  if (IsWaylandDriver()) SDL_SetWindowHitTest(window_, HitTest, this);
   return true;
 }
 
@@ -253,6 +266,7 @@ void SdlPlatform::DestroyMainWindow() {
   presentDue_ = false;
   fullScreen_ = false;
   focused_ = true;
+  dragTest_ = nullptr;
 }
 
 bool SdlPlatform::HasWindow() const { return window_ != nullptr; }
@@ -330,6 +344,14 @@ bool SdlPlatform::SetFullScreen(bool on) {
   return true;
 }
 
+void SdlPlatform::SetDragTest(std::function<bool(int x, int y)> draggable) {
+  dragTest_ = std::move(draggable);
+}
+
+bool SdlPlatform::Draggable(int x, int y) const {
+  return !fullScreen_ && dragTest_ && dragTest_(x, y);
+}
+
 void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
   PlatformEvent event;
   switch (sdlEvent.window.event) {
@@ -371,6 +393,10 @@ void SdlPlatform::PumpEvents() {
         HandleWindowEvent(sdlEvent);
       }
     } else if (sdlEvent.type == SDL_QUIT) {
+      // SDL's Wayland driver reports a compositor gone as a quit.
+      if (window_ != nullptr && WaylandConnectionLost(window_)) {
+        EndForLostDisplay(WaylandDisplayName().c_str());
+      }
       // A termination signal or the last window closing: ask the window, as
       // its close button would; nothing to ask once it is gone.
       if (window_ != nullptr) pending_.push_back(PlatformEvent{.type = EventType::Close});

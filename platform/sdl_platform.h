@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class SdlPlatform : public Platform {
   void SetWindowRect(int x, int y, int width, int height) override;
   bool HasFocus() override;
   bool SetFullScreen(bool on) override;
+  void SetDragTest(std::function<bool(int x, int y)> draggable) override;
 
   bool PollEvent(PlatformEvent* event) override;
   void WaitEvent(int milliseconds) override;
@@ -59,6 +61,9 @@ class SdlPlatform : public Platform {
   // The colour (0xRRGGBB) that the window shows at client (x, y) after the last
   // Present; false without a window or outside the client area.
   bool ReadShownPixel(int x, int y, int* color);
+  // Whether a press at window point (x, y) moves the window (the drag test
+  // says so, and the window is not full screen).
+  bool Draggable(int x, int y) const;
 
  private:
   bool CreateCanvas(int width, int height);
@@ -90,4 +95,5 @@ class SdlPlatform : public Platform {
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::deque<PlatformEvent> pending_;
+  std::function<bool(int x, int y)> dragTest_;
 };

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -56,14 +55,11 @@ void BlendPixel(unsigned char* p, int color, int coverage) {
   }
 }
 
-// Fontconfig keeps its configuration for the whole run; handing it back at
-// exit keeps leak checkers quiet about it.
+// Fontconfig keeps its configuration for the whole run and is never handed
+// back: other libraries in the process (the Wayland window decorations) may
+// still hold it. The leak checker of a sanitizer build is told so below.
 bool InitFontconfig() {
-  static const bool s_ready = [] {
-    if (!FcInit()) return false;
-    std::atexit(FcFini);
-    return true;
-  }();
+  static const bool s_ready = FcInit() != FcFalse;
   return s_ready;
 }
 
@@ -238,6 +234,11 @@ TextRenderer* g_installedRenderer = nullptr;
 std::unique_ptr<TextRenderer> g_freeTypeRenderer;
 
 }  // namespace
+
+// Read by the leak checker of a sanitizer build, in every program that draws
+// text; the checker reports our own leaks still.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int PixelHeightForPoints(int points) {
   const long long scaled = static_cast<long long>(points) * kDotsPerInch;

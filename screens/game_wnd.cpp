@@ -194,8 +194,12 @@ void AGameWnd::BlinkAndScore(int elapsed) {
 
 // --- Mouse and keys ---
 
+bool AGameWnd::IsDragPoint(int x, int y) const {
+  return y <= kDragStripBottom && x <= kDragStripRight;
+}
+
 OClipControl* AGameWnd::OnLButtonDown(int x, int y) {
-  if (y <= kDragStripBottom && x <= kDragStripRight) {
+  if (IsDragPoint(x, y)) {
     dragAnchorX = x;
     dragAnchorY = y;
     dragging = true;

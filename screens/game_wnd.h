@@ -47,6 +47,8 @@ class AGameWnd : public OEngine {
   OClipControl* OnLButtonUp(int x, int y) override;
   // A window drag ends with the press.
   void EndPress() override;
+  // The top strip (no button stands on it).
+  bool IsDragPoint(int x, int y) const override;
   int OnKeyDown(int key, int modifiers) override;
   void OnCommand(OClipControl* control) override;
   void OnChildClosed(OEngine* child, int result) override;

@@ -45,6 +45,10 @@ void OMainWindow::OnLButtonDown(int x, int y) {
   if (g_currentScreen != nullptr) g_currentScreen->OnLButtonDown(x, y);
 }
 
+bool OMainWindow::IsDragPoint(int x, int y) {
+  return g_currentScreen != nullptr && g_currentScreen->IsDragPoint(x, y);
+}
+
 void OMainWindow::OnRButtonDown(int x, int y) {
   if (g_currentScreen != nullptr) g_currentScreen->OnRButtonDown(x, y);
 }

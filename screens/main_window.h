@@ -41,6 +41,8 @@ class OMainWindow : public OWindow {
   void OnKeyDown(int key, int modifiers) override;
   void OnKeyUp(int key, int modifiers) override;
   void OnChar(char character, int modifiers) override;
+  // The current screen's answer.
+  bool IsDragPoint(int x, int y) override;
 };
 
 // The screen that receives every tick and input event (null: they are dropped).

@@ -12,10 +12,10 @@ jobs=$(nproc)
 
 packages=(
   build-essential cmake pkg-config git
-  libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
+  libsdl2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox
+  xvfb xdotool imagemagick x11-utils openbox weston
 )
 
 as_root() {

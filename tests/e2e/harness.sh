@@ -18,6 +18,9 @@
 #   e2e_key Escape                      # an X key name (xdotool)
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
+#   e2e_start_wayland                   # weston in the X display; programs use it
+#   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
+#   e2e_kill_compositor                 # weston dies under the program
 #
 # Everything started is stopped when the script exits (e2e_cleanup runs on
 # EXIT). A failed check prints why and exits 1. Every wait is for a condition
@@ -32,6 +35,12 @@
 E2E_OUT=""
 E2E_LOG=""
 E2E_XVFB_PID=""
+E2E_WESTON_PID=""
+E2E_WAYLAND_DIR=""
+# The video driver of the programs started (Wayland once weston runs).
+E2E_VIDEO_DRIVER=x11
+# A test that cannot run here ends with this code (CTest's SKIP_RETURN_CODE).
+readonly E2E_SKIP_CODE=77
 E2E_WM_PID=""
 E2E_PROGRAM_PID=""
 E2E_WINDOW=""
@@ -57,6 +66,11 @@ e2e_fail() {
     grep -v '^frames: tick=' "$E2E_LOG" >&2
   fi
   exit 1
+}
+
+e2e_skip() {
+  echo "E2E SKIP: $*"
+  exit "$E2E_SKIP_CODE"
 }
 
 e2e_init() {
@@ -127,6 +141,8 @@ e2e_cleanup() {
     kill "$E2E_WM_PID" 2> /dev/null
     wait "$E2E_WM_PID" 2> /dev/null
   fi
+  [ -z "$E2E_WESTON_PID" ] || e2e_kill_compositor TERM
+  [ -z "$E2E_WAYLAND_DIR" ] || rm -rf "$E2E_WAYLAND_DIR"
   if [ -n "$E2E_XVFB_PID" ]; then
     kill "$E2E_XVFB_PID" 2> /dev/null
     wait "$E2E_XVFB_PID" 2> /dev/null
@@ -162,6 +178,64 @@ e2e_kill_display() { # [signal]
   E2E_XVFB_PID=""
 }
 
+# Wayland: weston nested in the X display with its X11 backend (its headless
+# one has no input seat, without which SDL's Wayland driver crashes). Its
+# output window fills the display at 0,0, so screenshots, the pointer and the
+# keyboard of the display reach what it composes. Programs started afterwards
+# use it. Skips the test where weston is missing or cannot start.
+# Keys reach it once it has the X focus (e2e_key): E2E_WINDOW is its window.
+e2e_wayland_ready() {
+  kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
+    E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
+}
+e2e_start_wayland() {
+  command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
+  # Its own runtime folder (0700, as the protocol wants), short enough for the
+  # socket's path (107 bytes).
+  if [ -z "$E2E_WAYLAND_DIR" ]; then
+    E2E_WAYLAND_DIR=$(mktemp -d "${TMPDIR:-/tmp}/plk-wayland.XXXXXX")
+    if [ "${#E2E_WAYLAND_DIR}" -gt 80 ]; then
+      rm -rf "$E2E_WAYLAND_DIR"
+      E2E_WAYLAND_DIR=$(mktemp -d /tmp/plk-wayland.XXXXXX)
+    fi
+  fi
+  [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
+  export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
+  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width="$E2E_SCREEN_W" \
+    --height="$E2E_SCREEN_H" --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
+  E2E_WESTON_PID=$!
+  if ! e2e_until 30 e2e_wayland_ready; then
+    e2e_kill_compositor TERM
+    e2e_skip "weston could not start a compositor on $DISPLAY: $(tail -n 1 "$E2E_OUT/weston.log")"
+  fi
+  E2E_VIDEO_DRIVER=wayland
+}
+
+# Ends the compositor under the program (KILL: as a crash does).
+e2e_kill_compositor() { # [signal]
+  kill "-${1:-KILL}" "$E2E_WESTON_PID" 2> /dev/null || e2e_fail "the compositor was already gone"
+  wait "$E2E_WESTON_PID" 2> /dev/null
+  E2E_WESTON_PID=""
+}
+
+# A Wayland window's place is known neither to its client nor to any tool:
+# it is found in a screenshot, as the box of the pixels of a colour that the
+# window's edges show. Waits until that box has the window's size; sets
+# E2E_WINDOW_X and E2E_WINDOW_Y to its corner on the display, E2E_WINDOW_W
+# and E2E_WINDOW_H to its size.
+e2e_wayland_window_is() { # width height RRGGBB
+  local box left top right bottom
+  box=$("$E2E_PIXELS_TOOL" --grab "$E2E_OUT/wayland.rgb" "$E2E_SCREEN_W" 0 0 bounds "$3")
+  [[ $box =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ ]] || return 1
+  read -r left top right bottom <<< "$box"
+  [ "$((right - left + 1))x$((bottom - top + 1))" = "$1x$2" ] || return 1
+  E2E_WINDOW_X=$left E2E_WINDOW_Y=$top E2E_WINDOW_W=$1 E2E_WINDOW_H=$2
+}
+e2e_wait_wayland_window() { # width height RRGGBB [timeout seconds]
+  e2e_until "${4:-60}" e2e_wayland_window_is "$1" "$2" "$3" ||
+    e2e_fail "no $1x$2 window edged with $3 on the display after ${4:-60}s"
+}
+
 # A desktop has a window manager, and full screen is asked of it: without one
 # the window keeps its size whatever the program asks.
 e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
@@ -180,7 +254,7 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -477,9 +551,13 @@ e2e_act() { # name x y width height command [arguments...]
   e2e_wait_region_still "$name" "$x" "$y" "$w" "$h"
 }
 
+# Under Wayland at the window's place in the compositor's output.
 e2e_click() { # x y [button] in client pixels
-  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}" \
-    || e2e_fail "click at ($1, $2) failed"
+  if [ "$E2E_VIDEO_DRIVER" = wayland ]; then
+    xdotool mousemove $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2)) click "${3:-1}"
+  else
+    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}"
+  fi || e2e_fail "click at ($1, $2) failed"
 }
 
 # Keys go through the X test extension to the focused window, as typed ones

@@ -14,6 +14,10 @@
 //   count <x> <y> <w> <h> <RRGGBB> <tolerance>
 //                       how many pixels of the region lie within tolerance of
 //                       the colour in every channel
+//   bounds <RRGGBB>     "left top right bottom" of the pixels of exactly that
+//                       colour in the whole picture (right and bottom
+//                       inclusive), "-" when there are none
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -131,12 +135,21 @@ void PrintDiffering(const Picture& picture, Area region, const Picture& other,
   std::printf("%ld\n", count);
 }
 
-void PrintCount(const Picture& picture, Area region, const char* colour, int tolerance) {
+struct Colour {
+  int channels[3];
+};
+
+Colour ReadColour(const char* colour) {
   unsigned want = 0;
   char tail = 0;
   if (std::sscanf(colour, "%6x%c", &want, &tail) != 1) Fail(std::string("not a colour: ") + colour);
-  const int channels[3] = {static_cast<int>(want >> 16), static_cast<int>((want >> 8) & 0xFF),
-                           static_cast<int>(want & 0xFF)};
+  return {{static_cast<int>(want >> 16), static_cast<int>((want >> 8) & 0xFF),
+           static_cast<int>(want & 0xFF)}};
+}
+
+void PrintCount(const Picture& picture, Area region, const char* colour, int tolerance) {
+  const Colour want = ReadColour(colour);
+  const int* channels = want.channels;
   long count = 0;
   for (int y = region.y; y < region.y + region.h; ++y) {
     for (int x = region.x; x < region.x + region.w; ++x) {
@@ -147,6 +160,32 @@ void PrintCount(const Picture& picture, Area region, const char* colour, int tol
     }
   }
   std::printf("%ld\n", count);
+}
+
+void PrintBounds(const Picture& picture, const char* colour) {
+  const Colour want = ReadColour(colour);
+  const unsigned char bytes[3] = {static_cast<unsigned char>(want.channels[0]),
+                                  static_cast<unsigned char>(want.channels[1]),
+                                  static_cast<unsigned char>(want.channels[2])};
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      if (std::memcmp(&picture.bytes[(static_cast<std::size_t>(y) * picture.width + x) * 3], bytes,
+                      3) != 0) {
+        continue;
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
+    }
+  }
+  if (right < 0) {
+    std::puts("-");
+    return;
+  }
+  std::printf("%d %d %d %d\n", left - picture.originX, top - picture.originY,
+              right - picture.originX, bottom - picture.originY);
 }
 
 // Where a colour channel sits in a pixel of the display, and its top value.
@@ -209,7 +248,7 @@ int main(int argc, char** argv) {
   char** args = argv + (grab ? 2 : 1);
   int count = argc - (grab ? 2 : 1);
   if (count < 4 || (!grab && count < 5)) {
-    Fail("usage: e2e_pixels [--grab] <file.rgb> <width> <origin x> <origin y> [at|sum|differ|count ...]");
+    Fail("usage: e2e_pixels [--grab] <file.rgb> <width> <origin x> <origin y> [at|sum|differ|count|bounds ...]");
   }
   const int width = Number(args[1]);
   std::vector<unsigned char> bytes = grab ? Grab(args[0], width) : Read(args[0]);
@@ -229,6 +268,8 @@ int main(int argc, char** argv) {
     PrintDiffering(picture, region, other, ReadArea(otherArgs, other));
   } else if (command == "count" && count == 6) {
     PrintCount(picture, ReadArea(args, picture), args[4], Number(args[5]));
+  } else if (command == "bounds" && count == 1) {
+    PrintBounds(picture, args[0]);
   } else {
     Fail("unknown command or wrong arguments: " + command);
   }

@@ -55,6 +55,10 @@ class RecordingWindow : public OWindow {
   void OnCommand(OCommandItem* item) override {
     calls.push_back("command " + std::to_string(item->identifier));
   }
+  bool IsDragPoint(int x, int y) override {
+    Mouse("drag?", x, y);
+    return x < 5;
+  }
 
  private:
   void Mouse(const char* what, int x, int y) {
@@ -345,6 +349,16 @@ TEST_F(WindowTest, CloseDestroysTheWindowAndTheLoopEndsWithOnDestroy) {
                                                     "destroy"}));
   EXPECT_EQ(platform.destroyCalls, 1);
   EXPECT_FALSE(platform.pollLimitReached);
+}
+
+TEST_F(WindowTest, ThePlatformsDragTestAsksTheWindowWhileItExists) {
+  CreateWindow();
+  ASSERT_TRUE(platform.dragTest);
+  EXPECT_TRUE(platform.dragTest(4, 7));
+  EXPECT_FALSE(platform.dragTest(5, 7));
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"drag? 4,7", "drag? 5,7"}));
+  window.Close();
+  EXPECT_FALSE(platform.dragTest);
 }
 
 TEST_F(WindowTest, TheSystemsCloseTakesTheSamePath) {

@@ -249,6 +249,22 @@ TEST_F(SdlPlatformTest, TerminationAndHangUpSignalsBecomeOneClose) {
   }
 }
 
+// What SDL's hit test asks where the window system moves the window.
+TEST_F(SdlPlatformTest, APointDragsWhereTheDragTestSaysSoUntilTheWindowGoes) {
+  EXPECT_FALSE(platform.Draggable(5, 5)) << "no test yet";
+  std::vector<std::string> asked;
+  platform.SetDragTest([&](int x, int y) {
+    asked.push_back(std::to_string(x) + "," + std::to_string(y));
+    return y < 10;
+  });
+  EXPECT_TRUE(platform.Draggable(300, 9));
+  EXPECT_FALSE(platform.Draggable(300, 10));
+  EXPECT_EQ(asked, (std::vector<std::string>{"300,9", "300,10"}));
+  platform.DestroyMainWindow();
+  EXPECT_FALSE(platform.Draggable(300, 9)) << "the test went with the window";
+  EXPECT_EQ(asked.size(), 2u);
+}
+
 TEST_F(SdlPlatformTest, FocusFollowsTheWindowsFocusEventsAndStartsFocused) {
   EXPECT_TRUE(platform.HasFocus());
   SDL_Event focus{};

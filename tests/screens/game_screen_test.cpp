@@ -254,18 +254,36 @@ TEST_F(GameScreenTest, APressHeldOnTheIntroIsNoMoveOnTheGameScreen) {
   EXPECT_EQ(Game().currentGame->GetPieceCount(), pieces);
 }
 
+// The press that drags, and the points that the platform's drag test calls
+// draggable (where the window system moves the window), are the same: the
+// strip, none of the buttons on its row.
 TEST_F(GameScreenTest, TheDragStripEndsAtRow10AndColumn600) {
   Start();
+  ASSERT_TRUE(platform.dragTest);
   const struct {
     int x, y;
     bool drags;
-  } cases[] = {{600, 10, true}, {0, 0, true}, {601, 10, false}, {600, 11, false}};
+  } cases[] = {{600, 10, true}, {0, 0, true},  {601, 10, false}, {600, 11, false},
+               {690, 20, false}, {720, 20, false}, {745, 20, false}, {777, 20, false}};
   for (const auto& press : cases) {
+    EXPECT_EQ(platform.dragTest(press.x, press.y), press.drags) << press.x << "," << press.y;
     Press(press.x, press.y);
     EXPECT_EQ(Game().dragging, press.drags) << press.x << "," << press.y;
     Game().dragging = false;
     Game().leftButtonDown = false;
   }
+}
+
+TEST_F(GameScreenTest, OverADialogTheStripDragsNothingAndAfterItAgain) {
+  Start();
+  ASSERT_TRUE(platform.dragTest);
+  Key(kKeyF1);
+  ASSERT_EQ(g_currentScreen, static_cast<OEngine*>(g_gameOverWnd));
+  EXPECT_FALSE(platform.dragTest(20, 5));
+  Key(kKeyEscape);
+  g_newGameNeeded = false;
+  ASSERT_EQ(g_currentScreen, g_gameScreen);
+  EXPECT_TRUE(platform.dragTest(20, 5));
 }
 
 TEST_F(GameScreenTest, InFullScreenADragMovesNothing) {

@@ -80,6 +80,7 @@ bool FakePlatform::CreateMainWindow(const char* windowTitle, int width, int heig
 void FakePlatform::DestroyMainWindow() {
   ++destroyCalls;
   windowExists = shown = minimized = fullScreen = false;
+  dragTest = nullptr;
 }
 
 void FakePlatform::GetClientSize(int* width, int* height) {

@@ -118,6 +118,7 @@ class FakePlatform : public Platform {
   int destroyCalls = 0;
   std::vector<bool> fullScreenCalls;         // each SetFullScreen argument
   std::vector<WindowRect> windowRectCalls;   // each SetWindowRect
+  std::function<bool(int x, int y)> dragTest;  // as set, dropped with the window
   std::vector<BlitRecord> blits;
   int presentCalls = 0;
   int framesShown = 0;                       // Present calls with new blits
@@ -142,6 +143,9 @@ class FakePlatform : public Platform {
   void SetWindowRect(int x, int y, int width, int height) override;
   bool HasFocus() override { return focus; }
   bool SetFullScreen(bool on) override;
+  void SetDragTest(std::function<bool(int x, int y)> draggable) override {
+    dragTest = std::move(draggable);
+  }
   bool PollEvent(PlatformEvent* event) override;
   void WaitEvent(int milliseconds) override;
   void PostQuit(int exitCode) override;

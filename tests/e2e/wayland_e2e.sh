@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The game under a Wayland compositor (weston nested in Xvfb). The top strip
+# drags the window through the compositor, and a button on that strip still
+# works. Each way out ends with its own code after a move was made, with the
+# move saved: SIGTERM and the exit button (Yes) with 0 and nothing on
+# standard error, the compositor killed with 1 and one line naming it.
+#   wayland_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/player.sh"
+source "$(dirname "$0")/save_player.sh"
+save_player_init "$@"
+readonly END_SECONDS=10
+readonly STRIP_POINT="300 5"   # on the top strip, left of its buttons
+readonly EXIT_YES="179 346"    # the exit confirmation's Yes
+# Where the window is dragged to: all of it on the display, which shows the
+# compositor's panel above y 32.
+readonly PLACE_X=100 PLACE_Y=80 OTHER_PLACE_X=180 OTHER_PLACE_Y=120
+
+e2e_start_display 1024 768
+e2e_start_wayland
+
+# The window's edges show the game screen's colour.
+wait_game_window() { e2e_wait_wayland_window 800 600 "$SCREEN_COLOUR" "${1:-60}"; }
+
+window_at() { # x y
+  e2e_wayland_window_is 800 600 "$SCREEN_COLOUR" && [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$1,$2" ]
+}
+
+# One motion away and back to (x, y): the compositor moves the window from
+# the press's place by the pointer's way from there, from the first motion
+# after it took the drag on.
+pointer_back_to() { # x y on the display
+  xdotool mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
+}
+moved_to() { # window-x window-y pointer-x pointer-y
+  pointer_back_to "$3" "$4"
+  window_at "$1" "$2"
+}
+
+# Presses the top strip, moves the pointer by the way to (x, y) and lets go:
+# the window must follow it there.
+drag_window_to() { # x y
+  local from_x from_y dx=$(($1 - E2E_WINDOW_X)) dy=$(($2 - E2E_WINDOW_Y)) start
+  read -r from_x from_y <<< "$STRIP_POINT"
+  from_x=$((E2E_WINDOW_X + from_x)) from_y=$((E2E_WINDOW_Y + from_y))
+  start="$E2E_WINDOW_X,$E2E_WINDOW_Y"
+  xdotool mousemove "$from_x" "$from_y" mousedown 1 || e2e_fail "no press on the top strip"
+  e2e_until 30 moved_to "$1" "$2" $((from_x + dx)) $((from_y + dy))
+  local status=$?
+  xdotool mouseup 1
+  [ "$status" = 0 ] ||
+    e2e_fail "a drag on the top strip by $dx,$dy left the window at $E2E_WINDOW_X,$E2E_WINDOW_Y" \
+      "(from $start)"
+}
+
+# The window where all of it shows; the mouse then off the window.
+place_window() {
+  if [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$PLACE_X,$PLACE_Y" ]; then
+    drag_window_to "$OTHER_PLACE_X" "$OTHER_PLACE_Y"
+  else
+    drag_window_to "$PLACE_X" "$PLACE_Y"
+  fi
+  xdotool mousemove 2 760
+}
+
+# The program's lines on standard error, but its frame reports.
+said_lines() {
+  mapfile -t said < <(tail -n "+$((E2E_LOG_START + 1))" "$E2E_LOG" | grep -v '^frames: tick=')
+}
+
+data_home=$XDG_DATA_HOME
+for way in SIGTERM exit compositor; do
+  # Each way starts from no save file.
+  export XDG_DATA_HOME="$data_home/$way"
+  save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
+  e2e_start_program "$E2E_OUT" "$program"
+  wait_game_window
+  place_window
+  e2e_wait_region_still dealt ${BOARD_AREA}
+  if [ "$way" = SIGTERM ]; then
+    # The help button on the strip still takes its click: the help covers
+    # the board at rest.
+    e2e_act help ${HELP_TEXT} e2e_click ${HELP_BUTTON}
+    key_settled Escape
+    e2e_wait_region_still dealt ${BOARD_AREA}
+  fi
+  learn_piece_colours dealt
+  before=$(saved_score)
+  clear_a_cluster "played-$way" dealt
+  case $way in
+    SIGTERM) kill -TERM "$E2E_PROGRAM_PID" ;;
+    exit)
+      e2e_act asked 120 200 360 210 e2e_click ${EXIT_BUTTON}
+      e2e_click ${EXIT_YES}
+      ;;
+    compositor) e2e_kill_compositor ;;
+  esac
+  e2e_wait_exit "$END_SECONDS"
+  said_lines
+  after=$(saved_score)
+  [ "${after:-0}" -gt "${before:-0}" ] ||
+    e2e_fail "$way: the save file holds the score ${after:-none}, not more than ${before:-none}"
+  if [ "$way" = compositor ]; then
+    [ "$E2E_EXIT_CODE" = 1 ] || e2e_fail "$way: exit code $E2E_EXIT_CODE, not 1"
+    [ "${#said[@]}" = 1 ] &&
+      [ "${said[0]}" = "plinkora: the connection to the display $WAYLAND_DISPLAY was lost; the game ends." ] ||
+      e2e_fail "$way: not the one line about the display on standard error, but ${#said[@]}: ${said[*]}"
+  else
+    [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "$way: exit code $E2E_EXIT_CODE, not 0"
+    [ "${#said[@]}" = 0 ] || e2e_fail "$way: ${#said[@]} lines on standard error: ${said[*]}"
+  fi
+  echo "wayland e2e: $way ended with code $E2E_EXIT_CODE${said:+ saying '${said[0]}'}," \
+    "the save holds $after points (was ${before:-none})"
+done
+echo "wayland e2e: passed"
