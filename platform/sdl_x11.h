@@ -3,12 +3,23 @@
 // of the window is not exact. Kept apart: Xlib's macros clash with our names.
 
 struct SDL_Window;
+struct Rect;
 
 // The cursor relative to the window's client area (negative left of or above
 // it). SDL's window position is off under window managers that reparent (it
 // counts the offset twice), so the global position minus it would be too.
 // false when the window is not an X11 one.
 bool QueryX11Cursor(SDL_Window* window, int* x, int* y);
+
+// Where the window lies on the X screen (root coordinates) and its size, as
+// the X server has them: SDL takes a full-screen size as granted when it asks,
+// even when nobody grants it. false when the window is not an X11 one.
+bool QueryX11WindowFrame(SDL_Window* window, Rect* frame);
+
+// True for an X11 window on a screen where no window manager runs (none has
+// announced itself, as EWMH managers do): no one answers a full-screen
+// request there, but the window may place itself.
+bool X11WithoutWindowManager(SDL_Window* window);
 
 // From now on a broken connection to the X server ends the process through
 // EndForLostDisplay, in the process that called this; a child forked from it
