@@ -93,17 +93,17 @@ measure_dialog help ${HELP_BUTTON}
 measure_dialog top10 ${TOP10_BUTTON}
 measure_dialog exit ${EXIT_BUTTON}
 
-click_away ${DEMO_BUTTON}
-e2e_wait_ticks 30
-measure demo playing
-key_settled space  # ends the demo
-settle
-
 # Game over with the name box: a scoring click, then F1 gives the game up.
 cell=$(pair_cell) || e2e_fail "no pair of pieces on the board"
 click_settled ${cell}
 key_settled F1
 measure game_over
 key_settled Escape
+settle
+
+click_away ${DEMO_BUTTON}
+e2e_wait_ticks 30
+measure demo playing
+key_settled space  # ends the demo
 settle
 exit_program
