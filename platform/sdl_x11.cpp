@@ -7,6 +7,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include "platform/rect.h"
@@ -14,6 +15,15 @@
 namespace {
 
 pid_t s_catchingProcess = 0;
+XErrorHandler s_xlibErrorHandler = nullptr;
+
+// SDL wakes its own wait for events by sending an event to the window over a
+// second connection; the X server may take it after the window was destroyed
+// over the first. Nobody waited for that event. Every other error is Xlib's.
+int OnX11Error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return s_xlibErrorHandler != nullptr ? s_xlibErrorHandler(display, error) : 0;
+}
 
 int OnLostX11Connection(Display* display) {
   if (getpid() != s_catchingProcess) _exit(kDisplayLostExitCode);
@@ -79,4 +89,5 @@ bool X11WithoutWindowManager(SDL_Window* window) {
 void CatchLostX11Connection() {
   s_catchingProcess = getpid();
   XSetIOErrorHandler(OnLostX11Connection);
+  if (s_xlibErrorHandler == nullptr) s_xlibErrorHandler = XSetErrorHandler(OnX11Error);
 }

@@ -25,4 +25,5 @@ bool X11WithoutWindowManager(SDL_Window* window);
 // EndForLostDisplay, in the process that called this; a child forked from it
 // (SDL's message box) just ends. Xlib's own handler ends the process with
 // exit(), whose destructors would call into the dead connection and hang.
+// An event sent to a window that is gone is no error (SDL's late wake-up).
 void CatchLostX11Connection();
