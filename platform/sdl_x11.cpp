@@ -15,14 +15,29 @@
 namespace {
 
 pid_t s_catchingProcess = 0;
+// The handler before ours (SDL's, which resets the display mode), and Xlib's own.
+XErrorHandler s_nextErrorHandler = nullptr;
 XErrorHandler s_xlibErrorHandler = nullptr;
+bool s_passingError = false;
 
 // SDL wakes its own wait for events by sending an event to the window over a
 // second connection; the X server may take it after the window was destroyed
-// over the first. Nobody waited for that event. Every other error is Xlib's.
+// over the first. Nobody waited for that event. Every other error goes on to
+// the handler before ours; SDL started again hands it back to us, so Xlib's
+// own handler takes it then.
 int OnX11Error(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
-  return s_xlibErrorHandler != nullptr ? s_xlibErrorHandler(display, error) : 0;
+  if (s_passingError || s_nextErrorHandler == nullptr) return s_xlibErrorHandler(display, error);
+  s_passingError = true;
+  const int result = s_nextErrorHandler(display, error);
+  s_passingError = false;
+  return result;
+}
+
+void CatchGoneWindowErrors() {
+  const XErrorHandler previous = XSetErrorHandler(nullptr);
+  s_xlibErrorHandler = XSetErrorHandler(OnX11Error);
+  if (previous != OnX11Error) s_nextErrorHandler = previous;
 }
 
 int OnLostX11Connection(Display* display) {
@@ -89,5 +104,5 @@ bool X11WithoutWindowManager(SDL_Window* window) {
 void CatchLostX11Connection() {
   s_catchingProcess = getpid();
   XSetIOErrorHandler(OnLostX11Connection);
-  if (s_xlibErrorHandler == nullptr) s_xlibErrorHandler = XSetErrorHandler(OnX11Error);
+  CatchGoneWindowErrors();
 }
