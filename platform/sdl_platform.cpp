@@ -206,6 +206,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   if (videoReady_) return true;
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  CatchGoneWindowErrors();
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoReady_) {
     noDesktop_ = VideoFailureText();

@@ -34,12 +34,6 @@ int OnX11Error(Display* display, XErrorEvent* error) {
   return result;
 }
 
-void CatchGoneWindowErrors() {
-  const XErrorHandler previous = XSetErrorHandler(nullptr);
-  s_xlibErrorHandler = XSetErrorHandler(OnX11Error);
-  if (previous != OnX11Error) s_nextErrorHandler = previous;
-}
-
 int OnLostX11Connection(Display* display) {
   if (getpid() != s_catchingProcess) _exit(kDisplayLostExitCode);
   EndForLostDisplay(DisplayString(display));
@@ -57,6 +51,12 @@ bool X11Window(SDL_Window* window, Display** display, ::Window* x11Window) {
 }
 
 }  // namespace
+
+void CatchGoneWindowErrors() {
+  const XErrorHandler previous = XSetErrorHandler(nullptr);
+  s_xlibErrorHandler = XSetErrorHandler(OnX11Error);
+  if (previous != OnX11Error) s_nextErrorHandler = previous;
+}
 
 bool QueryX11Cursor(SDL_Window* window, int* x, int* y) {
   Display* display = nullptr;

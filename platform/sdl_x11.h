@@ -25,5 +25,12 @@ bool X11WithoutWindowManager(SDL_Window* window);
 // EndForLostDisplay, in the process that called this; a child forked from it
 // (SDL's message box) just ends. Xlib's own handler ends the process with
 // exit(), whose destructors would call into the dead connection and hang.
-// An event sent to a window that is gone is no error (SDL's late wake-up).
+// An event sent to a window that is gone is no error (SDL's late wake-up):
+// see CatchGoneWindowErrors.
+
+// Xlib's errors for an event sent to a window that is gone end nothing; the
+// others go on to the handler set before. Called before SDL's video starts
+// too: SDL puts back the handler it found when it ends, before it closes the
+// connection that may report such an error.
+void CatchGoneWindowErrors();
 void CatchLostX11Connection();
