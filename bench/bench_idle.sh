@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# What the real program costs while nothing moves, under Xvfb: CPU time over
-# wall time at rest on the game screen, paused, and with each dialog open.
-# Goal on a quiet machine: at most 0.02 (2 % of one core) each. A program that
-# stopped ticking, or a game that is not paused, costs little too: such a
-# figure fails instead of being printed.
+# What the real program costs under Xvfb (a desktop without GPU): CPU time
+# over wall time at rest on the game screen, paused, with each dialog open,
+# and while the demo plays. Goal on a quiet machine: at most 0.02 (2 % of one
+# core) each at rest, 0.08 for the demo. A program that stopped ticking, a
+# game that is not paused, or a demo that does not play costs little too: such
+# a figure fails instead of being printed.
 #   bench_idle.sh <plinkora program> [output folder] [seconds per figure]
 # The pixel reader e2e_pixels is taken from the build beside the program
 # unless E2E_PIXELS names it.
@@ -26,8 +27,9 @@ readonly TICK_MS=30 REPORT_TICKS=5 BLINK_MS=600
 # Prints the figure: the program's user + system time over `seconds` of wall
 # time. It fails when the program did not tick through them, at least 3 ticks
 # in 4 (a report read at either end may be a report's worth old), or, given
-# a blink period, when it did not present what blinks and nothing more.
-measure() { # name [blink period ms]
+# a blink period, when it did not present what blinks and nothing more, or,
+# given "playing", when it presented fewer frames than one every second tick.
+measure() { # name [blink period ms | playing]
   e2e_wait_ticks 0
   local tick=$E2E_TICK frames=$E2E_FRAMES
   e2e_cpu_share "$seconds"
@@ -36,7 +38,10 @@ measure() { # name [blink period ms]
   local least=$((E2E_CPU_WALL_MS * 3 / 4 / TICK_MS - REPORT_TICKS))
   [ "$ticked" -ge "$least" ] \
     || e2e_fail "$1: the program ticked $ticked times over $E2E_CPU_WALL_MS ms (at least $least)"
-  if [ -n "${2:-}" ]; then
+  if [ "${2:-}" = playing ]; then
+    [ $((shown * 2)) -ge "$ticked" ] \
+      || e2e_fail "$1: the program presented $shown frames over $ticked ticks (at least half)"
+  elif [ -n "${2:-}" ]; then
     local most=$((E2E_CPU_WALL_MS / $2 + 1))
     [ "$shown" -ge 1 ] && [ "$shown" -le "$most" ] \
       || e2e_fail "$1: the program presented $shown frames over $E2E_CPU_WALL_MS ms (1 to $most)"
@@ -94,5 +99,11 @@ click_settled ${cell}
 key_settled F1
 measure game_over
 key_settled Escape
+settle
+
+click_away ${DEMO_BUTTON}
+e2e_wait_ticks 30
+measure demo playing
+key_settled space  # ends the demo
 settle
 exit_program

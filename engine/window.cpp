@@ -145,6 +145,13 @@ void OWindow::SetPosition(int x, int y, int width, int height) {
   GetPlatform().SetWindowRect(windowX, windowY, clientWidth, clientHeight);
 }
 
+void OWindow::CentreOnScreen(int width, int height) {
+  int screenWidth = 0, screenHeight = 0;
+  GetScreenSize(&screenWidth, &screenHeight);
+  SetPosition(std::max((screenWidth - width) / 2, 0), std::max((screenHeight - height) / 2, 0),
+              width, height);
+}
+
 void OWindow::GetCursorPos(int* x, int* y) { GetPlatform().GetCursorPos(x, y); }
 
 void OWindow::GetScreenSize(int* width, int* height) {

@@ -89,6 +89,9 @@ class OWindow {
   // Ignored while full screen. Stores x and y and the non-zero width and
   // height, then moves the window there and shows it.
   void SetPosition(int x, int y, int width, int height);
+  // SetPosition in the middle of the screen for this client size, with the
+  // top-left corner kept on the screen when the window is the larger.
+  void CentreOnScreen(int width, int height);
   // Client pixels; negative left of or above the window.
   void GetCursorPos(int* x, int* y);
   // The desktop's pixel size.

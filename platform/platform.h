@@ -86,8 +86,10 @@ class Platform {
   virtual void SetWindowRect(int x, int y, int width, int height) = 0;
   // True while the window is the one that receives the keyboard.
   virtual bool HasFocus() = 0;
-  // Full screen at kGameWidth x kGameHeight (on) and back (off). Mouse
-  // positions stay in game pixels. Refused: false, the window stays as it was.
+  // Full screen at kGameWidth x kGameHeight (on), the whole picture scaled to
+  // the screen, and back (off). Mouse positions stay in game pixels. Refused,
+  // or not granted (the window does not cover the screen): false, and the
+  // window is left windowed.
   virtual bool SetFullScreen(bool on) = 0;
   // Where only the window system may move a window (Wayland): a press at a
   // windowed client point for which `draggable` is true moves the window

@@ -132,10 +132,39 @@ extern "C" void DieWithBoxShower() {
   if (getppid() != s_boxShower) _exit(EXIT_FAILURE);
 }
 
-void SetDrawColor(SDL_Renderer* renderer, int color) {
-  SDL_SetRenderDrawColor(renderer, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF,
-                         SDL_ALPHA_OPAQUE);
+// How long a full-screen request may take the window manager.
+constexpr Uint32 kFullScreenWaitMilliseconds = 3000;
+constexpr Uint32 kFullScreenPollMilliseconds = 10;
+
+Uint32 MapColor(const SDL_Surface* surface, int color) {
+  return SDL_MapRGB(surface->format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
+
+// 0xRRGGBB of a surface pixel.
+int ColorAt(const SDL_Surface* surface, int x, int y) {
+  const int bytes = surface->format->BytesPerPixel;
+  const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+  Uint32 value = 0;
+  std::memcpy(&value, at, static_cast<std::size_t>(bytes));
+  Uint8 red = 0, green = 0, blue = 0;
+  SDL_GetRGB(value, surface->format, &red, &green, &blue);
+  return (red << 16) | (green << 8) | blue;
+}
+
+// Locks the surface for its pixels where it must be.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface* surface)
+      : surface_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0 ? surface : nullptr) {}
+  ~SurfaceLock() {
+    if (surface_ != nullptr) SDL_UnlockSurface(surface_);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+ private:
+  SDL_Surface* surface_;
+};
 
 // Starts the browser in a grandchild, so no child is left for us to reap, and
 // reports why the launcher could not be executed, 0 when it was: the
@@ -188,6 +217,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   if (videoReady_) return true;
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  CatchGoneWindowErrors();
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoReady_) {
     noDesktop_ = VideoFailureText();
@@ -199,7 +229,13 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   }
   if (!videoReady_) return false;
   CatchHangUp();
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) CatchLostX11Connection();
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+    CatchLostX11Connection();
+    // The window's surface goes to the X server as it is; SDL would otherwise
+    // draw it through OpenGL, in software where there is no GPU. A default
+    // only: SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+  }
   return true;
 }
 
@@ -218,35 +254,29 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr || !CreateCanvas(width, height)) {
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     DestroyMainWindow();
     return false;
   }
   // A Wayland client cannot place its window: the compositor moves it.
   if (IsWaylandDriver()) SDL_SetWindowHitTest(window_, HitTest, this);
+  CreateCanvas(width, height);
   return true;
 }
 
-bool SdlPlatform::CreateCanvas(int width, int height) {
+void SdlPlatform::CreateCanvas(int width, int height) {
   const int canvasWidth = std::max(width, kGameWidth);
   const int canvasHeight = std::max(height, kGameHeight);
-  SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, canvasWidth, canvasHeight);
-  if (texture == nullptr) return false;
   std::vector<std::uint32_t> canvas(static_cast<std::size_t>(canvasWidth) * canvasHeight,
                                     static_cast<std::uint32_t>(backgroundColor_) & 0xFFFFFF);
   for (int row = 0; row < std::min(canvasHeight_, canvasHeight); ++row) {
     std::copy_n(&canvas_[static_cast<std::size_t>(row) * canvasWidth_], canvasWidth_,
                 &canvas[static_cast<std::size_t>(row) * canvasWidth]);
   }
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  texture_ = texture;
   canvas_ = std::move(canvas);
   canvasWidth_ = canvasWidth;
   canvasHeight_ = canvasHeight;
   MarkChanged({0, 0, canvasWidth_, canvasHeight_});
-  return true;
 }
 
 void SdlPlatform::EnsureCanvas(int width, int height) {
@@ -254,17 +284,15 @@ void SdlPlatform::EnsureCanvas(int width, int height) {
 }
 
 void SdlPlatform::DestroyMainWindow() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
   window_ = nullptr;
   canvas_.clear();
   canvasWidth_ = canvasHeight_ = 0;
   changed_ = {};
-  presentDue_ = false;
-  fullScreen_ = false;
+  presentDue_ = repaint_ = false;
+  surfaceWidth_ = surfaceHeight_ = 0;
+  fit_ = {};
+  fullScreen_ = ownFullScreen_ = false;
   focused_ = true;
   dragTest_ = nullptr;
 }
@@ -318,30 +346,73 @@ bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
   if (on == fullScreen_) return true;
   if (!on) {
-    SDL_SetWindowFullscreen(window_, 0);
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    fullScreen_ = false;
-    presentDue_ = true;
+    LeaveFullScreen();
     return true;
   }
-  // The display's own 800 x 600 mode when it has one; else the desktop mode
-  // with the picture scaled, which shows the same game pixels.
+  fullScreen_ = true;
+  if (!EnterFullScreen()) {
+    LeaveFullScreen();
+    return false;
+  }
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  Layout(width, height);
+  return true;
+}
+
+// As the window manager gives full screen: the display's own 800 x 600 mode
+// when it has one, else the desktop mode with the picture scaled. Without a
+// manager nobody would answer, so the window covers the display itself. Only
+// a window that really covers the display counts.
+bool SdlPlatform::EnterFullScreen() {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  ownFullScreen_ = X11WithoutWindowManager(window_);
+  if (ownFullScreen_) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    return CoversDisplay(display);
+  }
   const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
   SDL_DisplayMode closest;
-  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
   const bool exact = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
                      closest.w == kGameWidth && closest.h == kGameHeight;
   if (exact) SDL_SetWindowDisplayMode(window_, &closest);
   const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  if (SDL_SetWindowFullscreen(window_, mode) != 0 ||
-      SDL_RenderSetLogicalSize(renderer_, kGameWidth, kGameHeight) != 0) {
-    SDL_SetWindowFullscreen(window_, 0);
-    SDL_RenderSetLogicalSize(renderer_, 0, 0);
-    return false;
+  return SDL_SetWindowFullscreen(window_, mode) == 0 && CoversDisplay(display);
+}
+
+void SdlPlatform::LeaveFullScreen() {
+  if (!ownFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  fullScreen_ = ownFullScreen_ = false;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  Layout(width, height);
+}
+
+// Waits until the X server has the window over the whole display, as SDL
+// believes at once; elsewhere SDL's view is the window's.
+bool SdlPlatform::CoversDisplay(int display) {
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    SDL_Rect bounds;
+    Rect frame;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
+    if (!QueryX11WindowFrame(window_, &frame)) return true;
+    if (frame == Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}) return true;
+    if (SDL_GetTicks() - start >= kFullScreenWaitMilliseconds) return false;
+    SDL_Delay(kFullScreenPollMilliseconds);
+    SDL_PumpEvents();
   }
-  fullScreen_ = true;
-  presentDue_ = true;
-  return true;
+}
+
+// The surface is drawn again whole for a window of this size.
+void SdlPlatform::Layout(int width, int height) {
+  surfaceWidth_ = width;
+  surfaceHeight_ = height;
+  fit_ = fullScreen_ ? PictureFit(width, height, kGameWidth, kGameHeight) : PictureFit();
+  repaint_ = true;
 }
 
 void SdlPlatform::SetDragTest(std::function<bool(int x, int y)> draggable) {
@@ -372,8 +443,9 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
       event.type = EventType::Paint;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      EnsureCanvas(sdlEvent.window.data1, sdlEvent.window.data2);
-      presentDue_ = true;
+      // The window's surface is a new one.
+      if (!fullScreen_) EnsureCanvas(sdlEvent.window.data1, sdlEvent.window.data2);
+      repaint_ = true;
       event.type = EventType::Size;
       break;
     default:
@@ -402,10 +474,29 @@ void SdlPlatform::PumpEvents() {
       if (window_ != nullptr) pending_.push_back(PlatformEvent{.type = EventType::Close});
     } else {
       made.clear();
+      ToPicturePixels(&sdlEvent);
       TranslateInputEvent(sdlEvent, static_cast<Uint16>(SDL_GetModState()), &made);
       pending_.insert(pending_.end(), made.begin(), made.end());
     }
   }
+}
+
+// Full screen shows the picture scaled: the mouse speaks in its pixels.
+void SdlPlatform::ToPicturePixels(SDL_Event* event) const {
+  if (!fullScreen_) return;
+  Sint32* x = nullptr;
+  Sint32* y = nullptr;
+  if (event->type == SDL_MOUSEMOTION) {
+    x = &event->motion.x;
+    y = &event->motion.y;
+  } else if (event->type == SDL_MOUSEBUTTONDOWN || event->type == SDL_MOUSEBUTTONUP) {
+    x = &event->button.x;
+    y = &event->button.y;
+  } else {
+    return;
+  }
+  *x = fit_.PictureColumn(*x);
+  *y = fit_.PictureRow(*y);
 }
 
 bool SdlPlatform::PollEvent(PlatformEvent* event) {
@@ -492,25 +583,66 @@ int SdlPlatform::ShownHeight() const {
   return std::min(height, canvasHeight_);
 }
 
+// The window pixels that show a canvas area.
+Rect SdlPlatform::WindowAreaOf(const Rect& canvasArea) const {
+  if (fullScreen_) {
+    return fit_.WindowAreaOf({canvasArea.left, canvasArea.top, std::min(canvasArea.right, kGameWidth),
+                              std::min(canvasArea.bottom, kGameHeight)});
+  }
+  const Rect area{canvasArea.left, canvasArea.top, std::min(canvasArea.right, surfaceWidth_),
+                  std::min(canvasArea.bottom, surfaceHeight_)};
+  return area.Empty() ? Rect{} : area;
+}
+
+// Copies what the canvas shows in a window area into the surface, converted
+// to its pixel format.
+void SdlPlatform::Draw(SDL_Surface* surface, const Rect& area) {
+  const SurfaceLock lock(surface);
+  const int width = area.right - area.left;
+  auto* target = static_cast<Uint8*>(surface->pixels) + area.top * surface->pitch +
+                 area.left * surface->format->BytesPerPixel;
+  constexpr int kPixelBytes = static_cast<int>(sizeof(std::uint32_t));
+  if (!fullScreen_) {
+    SDL_ConvertPixels(width, area.bottom - area.top, SDL_PIXELFORMAT_XRGB8888,
+                      &canvas_[static_cast<std::size_t>(area.top) * canvasWidth_ + area.left],
+                      canvasWidth_ * kPixelBytes, surface->format->format, target, surface->pitch);
+    return;
+  }
+  scaledRow_.resize(static_cast<std::size_t>(width));
+  const Rect& placed = fit_.Placed();
+  const std::vector<int>& columns = fit_.Columns();
+  for (int y = area.top; y < area.bottom; ++y, target += surface->pitch) {
+    const std::uint32_t* from =
+        &canvas_[static_cast<std::size_t>(fit_.Rows()[y - placed.top]) * canvasWidth_];
+    for (int x = 0; x < width; ++x) scaledRow_[x] = from[columns[area.left + x - placed.left]];
+    SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, scaledRow_.data(), width * kPixelBytes,
+                      surface->format->format, target, surface->pitch);
+  }
+}
+
 void SdlPlatform::Present() {
   if (window_ == nullptr) return;
-  if (!changed_.Empty()) {
-    const SDL_Rect area{changed_.left, changed_.top, changed_.right - changed_.left,
-                        changed_.bottom - changed_.top};
-    SDL_UpdateTexture(texture_, &area,
-                      &canvas_[static_cast<std::size_t>(changed_.top) * canvasWidth_ + changed_.left],
-                      canvasWidth_ * static_cast<int>(sizeof(std::uint32_t)));
-    changed_ = {};
-    presentDue_ = true;
+  // Valid until the window's size changes; SDL makes a new one then.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
+  const bool whole = repaint_ || presentDue_;
+  if (repaint_) {
+    SDL_FillRect(surface, nullptr, MapColor(surface, backgroundColor_));
+    changed_ = {0, 0, canvasWidth_, canvasHeight_};
   }
-  if (!presentDue_) return;
-  SetDrawColor(renderer_, backgroundColor_);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect shown{0, 0, ShownWidth(), ShownHeight()};
-  SDL_RenderCopy(renderer_, texture_, &shown, &shown);
-  SDL_RenderPresent(renderer_);
+  if (changed_.Empty() && !whole) return;
+  const Rect area = WindowAreaOf(changed_);
+  if (!area.Empty()) Draw(surface, area);
+  changed_ = {};
+  repaint_ = presentDue_ = false;
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!area.Empty()) {
+    const SDL_Rect shown{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  }
   ++framesPresented_;
-  presentDue_ = false;
 }
 
 bool SdlPlatform::ReadShownPixel(int x, int y, int* color) {
@@ -518,19 +650,13 @@ bool SdlPlatform::ReadShownPixel(int x, int y, int* color) {
     return false;
   }
   Present();
-  // Rendered again without presenting: what a buffer swap left behind is
-  // undefined, the frame just drawn is not.
-  const SDL_Rect shown{0, 0, ShownWidth(), ShownHeight()};
-  SetDrawColor(renderer_, backgroundColor_);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, &shown, &shown);
-  const SDL_Rect pixel{x, y, 1, 1};
-  std::uint32_t value = 0;
-  if (SDL_RenderReadPixels(renderer_, &pixel, SDL_PIXELFORMAT_XRGB8888, &value,
-                           static_cast<int>(sizeof value)) != 0) {
-    return false;
-  }
-  *color = static_cast<int>(value & 0xFFFFFF);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return false;
+  const int windowX = fullScreen_ ? fit_.WindowColumnOf(x) : x;
+  const int windowY = fullScreen_ ? fit_.WindowRowOf(y) : y;
+  if (windowX >= surface->w || windowY >= surface->h) return false;
+  const SurfaceLock lock(surface);
+  *color = ColorAt(surface, windowX, windowY);
   return true;
 }
 
@@ -551,11 +677,9 @@ void SdlPlatform::GetCursorPos(int* x, int* y) {
     clientX = globalX - windowX;
     clientY = globalY - windowY;
   }
-  // Through the renderer's scale, so full screen gives game pixels too.
-  float logicalX = 0, logicalY = 0;
-  SDL_RenderWindowToLogical(renderer_, clientX, clientY, &logicalX, &logicalY);
-  *x = static_cast<int>(SDL_floorf(logicalX));
-  *y = static_cast<int>(SDL_floorf(logicalY));
+  // Full screen gives game pixels too.
+  *x = fullScreen_ ? fit_.PictureColumn(clientX) : clientX;
+  *y = fullScreen_ ? fit_.PictureRow(clientY) : clientY;
 }
 
 void SdlPlatform::GetDesktopSize(int* width, int* height) {

@@ -1,7 +1,8 @@
 #pragma once
 // The real platform on SDL2: one window with a persistent picture (the canvas)
-// that blits update and Present shows, events translated by sdl_events.h, and
-// the message box, clipboard and browser of the desktop.
+// that blits update and Present copies, the changed part alone, into the
+// window's own surface (scaled to fit in full screen), events translated by
+// sdl_events.h, and the message box, clipboard and browser of the desktop.
 
 #include <cstdint>
 #include <deque>
@@ -9,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_fit.h"
 #include "platform/platform.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 // Client size of a window created with width or height 0.
@@ -66,9 +67,16 @@ class SdlPlatform : public Platform {
   bool Draggable(int x, int y) const;
 
  private:
-  bool CreateCanvas(int width, int height);
+  void CreateCanvas(int width, int height);
   void EnsureCanvas(int width, int height);
   void MarkChanged(const Rect& area);
+  bool EnterFullScreen();
+  void LeaveFullScreen();
+  bool CoversDisplay(int display);
+  void Layout(int width, int height);
+  Rect WindowAreaOf(const Rect& canvasArea) const;
+  void Draw(SDL_Surface* surface, const Rect& area);
+  void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
   void PumpEvents();
   int ShownWidth() const;
@@ -79,16 +87,23 @@ class SdlPlatform : public Platform {
   std::string noDesktop_;
   int backgroundColor_ = 0xFFFFFF;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   // The window's picture, 0x00RRGGBB per pixel, at least the client size.
   std::vector<std::uint32_t> canvas_;
   int canvasWidth_ = 0;
   int canvasHeight_ = 0;
-  Rect changed_;          // canvas area not yet uploaded to the texture
-  bool presentDue_ = false;
+  Rect changed_;          // canvas area not yet copied to the window's surface
+  bool presentDue_ = false;  // the whole surface is to be shown again
+  bool repaint_ = false;     // the whole surface is to be drawn again
+  // The window size the surface was last drawn for, and in full screen where
+  // the picture lies in it.
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  PictureFit fit_;
+  std::vector<std::uint32_t> scaledRow_;
   std::uint64_t framesPresented_ = 0;
   bool fullScreen_ = false;
+  // Full screen that the window made itself, without a window manager.
+  bool ownFullScreen_ = false;
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.
   bool focused_ = true;

@@ -3,6 +3,7 @@
 // of the window is not exact. Kept apart: Xlib's macros clash with our names.
 
 struct SDL_Window;
+struct Rect;
 
 // The cursor relative to the window's client area (negative left of or above
 // it). SDL's window position is off under window managers that reparent (it
@@ -10,8 +11,26 @@ struct SDL_Window;
 // false when the window is not an X11 one.
 bool QueryX11Cursor(SDL_Window* window, int* x, int* y);
 
+// Where the window lies on the X screen (root coordinates) and its size, as
+// the X server has them: SDL takes a full-screen size as granted when it asks,
+// even when nobody grants it. false when the window is not an X11 one.
+bool QueryX11WindowFrame(SDL_Window* window, Rect* frame);
+
+// True for an X11 window on a screen where no window manager runs (none has
+// announced itself, as EWMH managers do): no one answers a full-screen
+// request there, but the window may place itself.
+bool X11WithoutWindowManager(SDL_Window* window);
+
 // From now on a broken connection to the X server ends the process through
 // EndForLostDisplay, in the process that called this; a child forked from it
 // (SDL's message box) just ends. Xlib's own handler ends the process with
 // exit(), whose destructors would call into the dead connection and hang.
+// An event sent to a window that is gone is no error (SDL's late wake-up):
+// see CatchGoneWindowErrors.
+
+// Xlib's errors for an event sent to a window that is gone end nothing; the
+// others go on to the handler set before. Called before SDL's video starts
+// too: SDL puts back the handler it found when it ends, before it closes the
+// connection that may report such an error.
+void CatchGoneWindowErrors();
 void CatchLostX11Connection();

@@ -313,6 +313,8 @@ void AGameWnd::Show(OEngine** slot) {
     } else {
       window->SetWindowed();
     }
+    // A full screen that could not be had is saved as windowed.
+    windowMode = window->fullScreen;
   }
   OEngine::Show(slot);
 }

@@ -103,10 +103,6 @@ void AIntroWnd::Close(int result) {
   g_currentScreen = nullptr;
   OEngine::Close(result);
   if (window == nullptr || g_gameScreen == nullptr) return;
-  int desktopWidth = 0, desktopHeight = 0;
-  window->GetScreenSize(&desktopWidth, &desktopHeight);
-  window->SetPosition((desktopWidth - g_gameScreen->width) / 2,
-                      (desktopHeight - g_gameScreen->height) / 2, g_gameScreen->width,
-                      g_gameScreen->height);
+  window->CentreOnScreen(g_gameScreen->width, g_gameScreen->height);
   g_gameScreen->Show(&g_currentScreen);
 }

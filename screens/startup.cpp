@@ -34,10 +34,7 @@ void ShowIntro(OWindow& window) {
   g_introScreen = new AIntroWnd(&window, 0, 0, kIntroSize, kIntroSize);
   g_introScreen->backgroundColor = kIntroBackground;
   g_introScreen->Init();
-  int desktopWidth = 0, desktopHeight = 0;
-  window.GetScreenSize(&desktopWidth, &desktopHeight);
-  window.SetPosition((desktopWidth - kSplashSize) / 2, (desktopHeight - kSplashSize) / 2,
-                     kSplashSize, kSplashSize);
+  window.CentreOnScreen(kSplashSize, kSplashSize);
   g_currentScreen = nullptr;
   g_introScreen->drawMode = DrawDirty;
   g_introScreen->Show(&g_currentScreen);

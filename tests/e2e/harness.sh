@@ -151,14 +151,14 @@ e2e_cleanup() {
 }
 
 # Xvfb picks a free display itself and writes its number when it is ready.
-e2e_start_display() { # [width height]
-  local width=${1:-1024} height=${2:-768}
+e2e_start_display() { # [width height [depth]]
+  local width=${1:-1024} height=${2:-768} depth=${3:-24}
   E2E_SCREEN_W=$width
   E2E_SCREEN_H=$height
   local fifo="$E2E_OUT/display.fifo"
   rm -f "$fifo"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x$depth" -nolisten tcp -noreset \
     3> "$fifo" 2> "$E2E_OUT/xvfb.log" &
   E2E_XVFB_PID=$!
   local number

@@ -218,18 +218,14 @@ std::vector<unsigned char> Grab(const char* path, int width) {
   XImage* image = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes,
                             ZPixmap);
   if (image == nullptr) Fail("cannot read the display");
-  // A virtual X display of depth 24 keeps a pixel in 32 bits, low byte first.
-  if (image->bits_per_pixel != 32 || image->byte_order != LSBFirst) {
-    Fail("the display does not keep 32-bit pixels, low byte first");
-  }
   const Channel channels[3] = {Channel(image->red_mask), Channel(image->green_mask),
                                Channel(image->blue_mask)};
   std::vector<unsigned char> bytes;
   bytes.reserve(static_cast<std::size_t>(attributes.width) * attributes.height * 3);
   for (int y = 0; y < attributes.height; ++y) {
     for (int x = 0; x < attributes.width; ++x) {
-      std::uint32_t pixel = 0;
-      std::memcpy(&pixel, image->data + static_cast<std::size_t>(y) * image->bytes_per_line + x * 4, 4);
+      // Any depth: 16-bit displays keep two bytes a pixel.
+      const unsigned long pixel = XGetPixel(image, x, y);
       for (const Channel& channel : channels) bytes.push_back(channel.Of(pixel));
     }
   }

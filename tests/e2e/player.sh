@@ -5,7 +5,7 @@
 
 # Places on the game screen and in the dialogs, in client pixels.
 readonly BOARD=10 CELL=58 COLUMNS=10 ROWS=10
-readonly OPTIONS_BUTTON="704 91" TOP10_BUTTON="704 124" HELP_BUTTON="720 20" EXIT_BUTTON="777 20"
+readonly OPTIONS_BUTTON="704 91" TOP10_BUTTON="704 124" DEMO_BUTTON="704 189" HELP_BUTTON="720 20" EXIT_BUTTON="777 20"
 readonly AWAY="700 560"            # a point of the side panel that shows nothing that moves
 readonly GAME_OVER_FIELD="160 200" # inside the game-over dialog's picture, plain screen colour
 readonly SCREEN_COLOUR=A4A4FC

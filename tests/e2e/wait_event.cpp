@@ -12,6 +12,10 @@
 
 #include "platform/sdl_platform.h"
 
+// After our names: Xlib's macros would rename them.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -97,6 +101,30 @@ TEST_F(WaitEventTest, EventPushedFromAnotherThreadEndsALongWait) {
   const Clock::duration took = WaitForPushedMove();
   pusher.join();
   EXPECT_LT(took, kBound);
+}
+
+// SDL wakes its wait with an event sent over a second connection, which the
+// X server may take after the window is gone: that ends nothing.
+TEST_F(WaitEventTest, AnEventSentToAWindowThatIsGoneEndsNothing) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; window == nullptr && id < 1000; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(SDL_GetWindowWMInfo(window, &info), SDL_TRUE);
+  const ::Window gone = info.info.x11.window;
+  platform.DestroyMainWindow();
+  XSync(info.info.x11.display, False);
+  Display* other = XOpenDisplay(nullptr);
+  ASSERT_NE(other, nullptr);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = gone;
+  event.xclient.format = 32;
+  XSendEvent(other, gone, False, NoEventMask, &event);
+  XSync(other, False);  // the error comes back here
+  XCloseDisplay(other);
+  EXPECT_TRUE(platform.CreateMainWindow("Plinkora wait", kGameWidth, kGameHeight, false, false));
 }
 
 }  // namespace

@@ -542,6 +542,25 @@ TEST_F(WindowTest, SetPositionStoresNonZeroSizesAndShows) {
   EXPECT_TRUE(platform.shown);
 }
 
+TEST_F(WindowTest, CentreOnScreenKeepsTheTopLeftCornerOnTheScreen) {
+  CreateWindow();
+  struct Case {
+    int screenWidth, screenHeight, width, height, x, y;
+  } cases[] = {{1280, 1024, 800, 600, 240, 212}, {640, 480, 800, 600, 0, 0},
+               {700, 800, 800, 600, 0, 100},     {1024, 500, 800, 600, 112, 0},
+               {800, 600, 800, 600, 0, 0}};
+  for (const Case& c : cases) {
+    platform.desktopWidth = c.screenWidth;
+    platform.desktopHeight = c.screenHeight;
+    window.CentreOnScreen(c.width, c.height);
+    EXPECT_EQ(platform.windowRectCalls.back(),
+              (FakePlatform::WindowRect{c.x, c.y, c.width, c.height}))
+        << c.screenWidth << "x" << c.screenHeight;
+    EXPECT_EQ(window.windowX, c.x);
+    EXPECT_EQ(window.windowY, c.y);
+  }
+}
+
 TEST_F(WindowTest, SetPositionWhileFullScreenChangesNothing) {
   CreateWindow();
   window.SetPosition(10, 20, 800, 600);

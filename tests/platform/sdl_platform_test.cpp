@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -148,6 +149,74 @@ TEST_F(SdlPlatformTest, SetWindowRectSizesTheClientAreaAndReportsIt) {
   PlatformEvent event;
   while (platform.PollEvent(&event)) sized = sized || event.type == EventType::Size;
   EXPECT_TRUE(sized);
+}
+
+// A new size gives the window a new, empty surface: the picture is drawn
+// into it again whole.
+TEST_F(SdlPlatformTest, AResizedWindowShowsItsPictureAgain) {
+  SolidPicture red(10, 10, 0xFF0000);
+  platform.Blit(red.View(), 0, 0);
+  platform.Present();
+  for (const auto& [width, height] : {std::pair{400, 300}, std::pair{800, 600}}) {
+    platform.SetWindowRect(0, 0, width, height);
+    Drain();
+    EXPECT_EQ(Shown(5, 5), 0xFF0000) << width;
+    EXPECT_EQ(Shown(15, 5), kBackground) << width;
+  }
+}
+
+// The dummy display is 1024 x 768: full screen scales the picture by 1.28.
+TEST_F(SdlPlatformTest, FullScreenShowsTheWholePictureScaledAndTheMouseSpeaksInItsPixels) {
+  SolidPicture red(10, 10, 0xFF0000);
+  SolidPicture green(10, 10, 0x00FF00);
+  platform.Blit(red.View(), 0, 0);
+  platform.Blit(green.View(), 790, 590);
+  ASSERT_TRUE(platform.SetFullScreen(true));
+  Drain();
+  int width = 0, height = 0;
+  platform.GetClientSize(&width, &height);
+  EXPECT_EQ(width, kGameWidth);
+  EXPECT_EQ(height, kGameHeight);
+  EXPECT_EQ(Shown(0, 0), 0xFF0000);
+  EXPECT_EQ(Shown(799, 599), 0x00FF00);
+  EXPECT_EQ(Shown(400, 300), kBackground);
+  SDL_Surface* surface = SDL_GetWindowSurface(SDL_GetWindowFromID(OnlyWindowId()));
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 1024);
+  ASSERT_EQ(surface->h, 768);
+  const auto surfacePixel = [surface](int x, int y) {
+    Uint32 value = 0;
+    std::memcpy(&value, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + 4 * x, 4);
+    return static_cast<int>(value & 0xFFFFFF);
+  };
+  EXPECT_EQ(surfacePixel(12, 12), 0xFF0000);      // game (9, 9)
+  EXPECT_EQ(surfacePixel(13, 13), kBackground);   // game (10, 10)
+  EXPECT_EQ(surfacePixel(1023, 767), 0x00FF00);
+  EXPECT_EQ(surfacePixel(1011, 755), 0x00FF00);   // game (790, 590)
+  EXPECT_EQ(surfacePixel(1010, 754), kBackground);
+
+  SDL_Event click{};
+  click.type = SDL_MOUSEBUTTONUP;
+  click.button.windowID = OnlyWindowId();
+  click.button.button = SDL_BUTTON_LEFT;
+  click.button.x = 256;
+  click.button.y = 576;
+  const struct {
+    bool fullScreen;
+    int x, y;
+  } modes[] = {{true, 200, 450}, {false, 256, 576}};
+  for (const auto& mode : modes) {
+    ASSERT_TRUE(platform.SetFullScreen(mode.fullScreen));
+    Drain();
+    Push(click);
+    PlatformEvent event;
+    do {  // behind what the change of size queued
+      ASSERT_TRUE(platform.PollEvent(&event)) << mode.fullScreen;
+    } while (event.type != EventType::LButtonUp);
+    EXPECT_EQ(event.x, mode.x) << mode.fullScreen;
+    EXPECT_EQ(event.y, mode.y) << mode.fullScreen;
+  }
+  EXPECT_EQ(Shown(5, 5), 0xFF0000);
 }
 
 TEST_F(SdlPlatformTest, KeyPressesArriveAsVirtualKeysAndCharacters) {

@@ -2,6 +2,7 @@
 // demo play, full screen, the web buttons and the game-over path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -461,6 +462,41 @@ TEST_F(GameScreenTest, TheFullScreenButtonSwitchesAndARefusalLeavesWindowModeOff
   ClickClip(Game().fullScreenButton);
   EXPECT_FALSE(window.fullScreen);
   EXPECT_FALSE(Game().windowMode);
+}
+
+// Saved full screen where it cannot be had: the game starts windowed and
+// whole, and the next save says windowed, so a later start stays so.
+TEST_F(GameScreenTest, ASavedFullScreenThatIsRefusedStartsWindowedAndIsSavedSo) {
+  Start();
+  ClickClip(Game().fullScreenButton);
+  ASSERT_TRUE(Game().windowMode);
+  Stop();
+  window.SetWindowed();  // as the next start's new window is
+  platform.refuseFullScreen = true;
+  Start();
+  EXPECT_FALSE(window.fullScreen);
+  EXPECT_FALSE(Game().windowMode);
+  EXPECT_EQ(platform.windowRectCalls.back(), (FakePlatform::WindowRect{240, 212, 800, 600}));
+  Stop();
+  platform.refuseFullScreen = false;
+  platform.fullScreenCalls.clear();
+  Start();
+  EXPECT_FALSE(window.fullScreen);
+  EXPECT_EQ(std::count(platform.fullScreenCalls.begin(), platform.fullScreenCalls.end(), true), 0);
+}
+
+// A screen smaller than the window: the window's top-left corner stays on it,
+// also when full screen ends.
+TEST_F(GameScreenTest, OnAScreenSmallerThanTheWindowItsCornerStaysOnTheScreen) {
+  platform.desktopWidth = 640;
+  platform.desktopHeight = 480;
+  Start();
+  EXPECT_EQ(platform.windowRectCalls.back(), (FakePlatform::WindowRect{0, 0, 800, 600}));
+  ClickClip(Game().fullScreenButton);
+  ASSERT_TRUE(window.fullScreen);
+  ClickClip(Game().fullScreenButton);
+  ASSERT_FALSE(window.fullScreen);
+  EXPECT_EQ(platform.windowRectCalls.back(), (FakePlatform::WindowRect{0, 0, 800, 600}));
 }
 
 TEST_F(GameScreenTest, TheMinimiseButtonMinimises) {

@@ -24,7 +24,8 @@ using StartupTest = ProgramTest;
 TEST_F(StartupTest, TheSplashStandsInTheMiddleOfAnyDesktop) {
   struct Case {
     int desktopWidth, desktopHeight, x, y;
-  } cases[] = {{800, 600, 200, 100}, {1280, 1024, 440, 312}, {1024, 768, 312, 184}};
+  } cases[] = {{800, 600, 200, 100}, {1280, 1024, 440, 312}, {1024, 768, 312, 184},
+               {640, 480, 120, 40},  {320, 240, 0, 0},      {1024, 300, 312, 0}};
   for (const Case& c : cases) {
     platform.desktopWidth = c.desktopWidth;
     platform.desktopHeight = c.desktopHeight;
