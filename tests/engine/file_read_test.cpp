@@ -29,27 +29,6 @@
 #include "tests/support/odd_files.h"
 #include "tests/support/read_refusal.h"
 
-// The test program's own open and read give the failures a test asks for
-// (tests/support/read_refusal.h) and hand every other call on to the kernel.
-extern "C" int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  if (RefusesOpen(path)) return -1;
-  const int fd = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-  NoteOpen(path, fd);
-  return fd;
-}
-
-extern "C" ssize_t read(int fd, void* buffer, size_t count) {
-  if (RefusesRead(fd)) return -1;
-  return ::syscall(SYS_read, fd, buffer, count);
-}
-
 namespace {
 
 namespace fs = std::filesystem;

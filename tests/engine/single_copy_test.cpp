@@ -17,57 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/lock_refusals.h"
 #include "tests/support/fifo_wait.h"
 #include "tests/support/locking_child.h"
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// Refusals that the test program's open gives, one a call, to opens of this
-// path, and its flock to every lock; the kernel decides once they are used up.
-std::string g_refusedPath;
-std::deque<int> g_openRefusals;
-std::deque<int> g_flockRefusals;
-// The access mode (O_RDWR, O_RDONLY...) of each open of g_refusedPath.
-std::vector<int> g_openModes;
-
-int TakeRefusal(std::deque<int>& refusals) {
-  if (refusals.empty()) return 0;
-  const int refusal = refusals.front();
-  refusals.pop_front();
-  return refusal;
-}
-
-}  // namespace
-
-// The test program's own open and flock stand in for the C library's; by
-// default they hand every call on to the kernel.
-extern "C" int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  if (!g_refusedPath.empty() && g_refusedPath == path) {
-    g_openModes.push_back(flags & O_ACCMODE);
-    if (const int refusal = TakeRefusal(g_openRefusals); refusal != 0) {
-      errno = refusal;
-      return -1;
-    }
-  }
-  return static_cast<int>(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
-}
-
-extern "C" int flock(int fd, int operation) noexcept {
-  if (const int refusal = TakeRefusal(g_flockRefusals); refusal != 0) {
-    errno = refusal;
-    return -1;
-  }
-  return static_cast<int>(::syscall(SYS_flock, fd, operation));
-}
 
 // Names a state in the tests' messages.
 void PrintTo(SingleCopyLock::State state, std::ostream* out) {
@@ -77,6 +29,7 @@ void PrintTo(SingleCopyLock::State state, std::ostream* out) {
 
 namespace {
 
+namespace fs = std::filesystem;
 using State = SingleCopyLock::State;
 
 // The descriptor this process has open on path, or -1.

@@ -29,7 +29,7 @@ class LockingChild {
       const bool written =
           fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
       const char locked = written && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t written = ::write(ready[1], &locked, 1);
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
       for (;;) ::pause();
     }
     ::close(ready[1]);

@@ -1,0 +1,33 @@
+#pragma once
+// Refusals that the test program's open gives, one a call, to opens of one
+// path, and its flock to every lock; the kernel decides once they are used up.
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <vector>
+
+inline std::string g_refusedPath;
+inline std::deque<int> g_openRefusals;
+inline std::deque<int> g_flockRefusals;
+// The access mode (O_RDWR, O_RDONLY...) of each open of g_refusedPath.
+inline std::vector<int> g_openModes;
+
+inline bool TakeLockRefusal(std::deque<int>& refusals) {
+  if (refusals.empty()) return false;
+  const int refusal = refusals.front();
+  refusals.pop_front();
+  if (refusal == 0) return false;
+  errno = refusal;
+  return true;
+}
+
+inline bool RefusesLockFileOpen(const char* path, int flags) {
+  if (g_refusedPath.empty() || g_refusedPath != path) return false;
+  g_openModes.push_back(flags & O_ACCMODE);
+  return TakeLockRefusal(g_openRefusals);
+}
+
+inline bool RefusesFlock() { return TakeLockRefusal(g_flockRefusals); }
