@@ -64,7 +64,8 @@ for signal in TERM INT; do
   # Still holding, the holder would make our own reads wait as well.
   stop_holder
   [ "$(sha256sum < "$save_file")" = "$before" ] || e2e_fail "SIG$signal: the save file changed"
-  [ -z "$(ls "$(dirname "$save_file")" | grep -v '^plnkgame.dat$')" ] ||
+  # Only the save and the lock that keeps other copies off it.
+  [ -z "$(ls "$(dirname "$save_file")" | grep -v -x -e plnkgame.dat -e plnkgame.dat.lock)" ] ||
     e2e_fail "SIG$signal: beside the save: $(ls "$(dirname "$save_file")")"
   line="plinkora: cannot read $save_file: Interrupted system call; it is left as it is and"
   line+=" nothing is saved over it"

@@ -98,9 +98,18 @@ e2e_wait_pixel full_clicked "$(shown_x 200)" "$(shown_y 450)" FFFFFF
 e2e_key F4
 e2e_wait_log "windowed 1"
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" 50 40
-e2e_wait_pixel windowed 0 0 FF0000
-expect_colour windowed 799 599 FFFF00
-expect_colour windowed 400 300 808080
+# The whole picture back, drawn in the program's own time.
+windowed_shown() {
+  e2e_grab windowed
+  [ "$(e2e_pixel windowed 0 0)" = FF0000 ] &&
+    [ "$(e2e_count_near windowed 799 599 1 1 FFFF00 "$tolerance")" = 1 ] &&
+    [ "$(e2e_count_near windowed 400 300 1 1 808080 "$tolerance")" = 1 ]
+}
+e2e_until_shot windowed "$E2E_WAIT_SECONDS" windowed_shown || {
+  e2e_expect_pixel windowed 0 0 FF0000
+  expect_colour windowed 799 599 FFFF00
+  expect_colour windowed 400 300 808080
+}
 
 e2e_key Escape
 e2e_wait_log "key 27"
