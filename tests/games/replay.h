@@ -90,7 +90,7 @@ inline ReplayResult PlayReplay(CGameField& game, const std::string& script,
 }
 
 inline std::filesystem::path ReplayFilePath(const std::string& name) {
-  return std::filesystem::path(__FILE__).parent_path() / "replays" / (name + ".txt");
+  return std::filesystem::path(PLK_TEST_SOURCE_DIR) / "games" / "replays" / (name + ".txt");
 }
 
 // Compares the state with tests/games/replays/<name>.txt, or writes the file
