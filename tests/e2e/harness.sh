@@ -569,6 +569,18 @@ e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
 
 e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
 
+# The window manager's close (Alt+F4) acts on the window it holds active, and
+# it may take a while to make ours so: the key waits until it says it has.
+e2e_window_active() {
+  xdotool windowactivate "$E2E_WINDOW" 2> /dev/null
+  [ "$(xdotool getactivewindow 2> /dev/null)" = "$E2E_WINDOW" ]
+}
+e2e_wm_close() {
+  e2e_until "$E2E_WAIT_SECONDS" e2e_window_active ||
+    e2e_fail "the window manager never made the window active for its close"
+  xdotool key alt+F4 || e2e_fail "key alt+F4 failed"
+}
+
 e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
   local seconds=${1:-$E2E_WAIT_SECONDS}
   e2e_until "$seconds" e2e_program_ended || e2e_fail "program still running after ${seconds}s"

@@ -27,7 +27,7 @@ learn_piece_colours dealt
 
 clear_a_cluster played dealt
 
-e2e_key alt+F4       # the window manager's close
+e2e_wm_close  # the window manager's close
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "first run ended with exit code $E2E_EXIT_CODE"
 [ -s "$save_file" ] || e2e_fail "no save file in $XDG_DATA_HOME/plinkora"
@@ -59,7 +59,7 @@ park_mouse over_fifo
 [ -f "$save_file" ] || e2e_fail "no save file of the reset options beside the fifo set aside"
 speed=$("$save_text" "$save_file" | sed -n 's/^[[:space:]]*GameSpeed=\([0-9]*\)$/\1/p')
 [ "$speed" = "2" ] || e2e_fail "the save after the fifo holds the speed '${speed}', not the reset 2"
-e2e_key alt+F4
+e2e_wm_close
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = "0" ] || e2e_fail "the run over a fifo ended with exit code $E2E_EXIT_CODE"
 echo "save restart e2e: board and score came back; after a hang-up the file holds" \

@@ -65,6 +65,6 @@ terminate() { kill -TERM "$E2E_PROGRAM_PID"; }
 e2e_start_display 1024 768
 e2e_start_window_manager
 score_kept_at "SIGTERM" "Term Ender" 0 terminate
-score_kept_at "the window manager's close" "Close Ender" 0 e2e_key alt+F4
+score_kept_at "the window manager's close" "Close Ender" 0 e2e_wm_close
 score_kept_at "a lost display" "Lost Ender" 1 e2e_kill_display
 echo "score at end e2e passed"

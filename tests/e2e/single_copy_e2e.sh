@@ -125,7 +125,7 @@ expect_runs_beside C "a copy with another data home" XDG_DATA_HOME="$E2E_OUT/oth
 use_copy A
 e2e_program_alive "B and C ended"
 clear_a_cluster played dealt
-e2e_key alt+F4
+e2e_wm_close
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "A ended with code $E2E_EXIT_CODE"
 after_score=$(saved_score)
@@ -135,7 +135,10 @@ after_score=$(saved_score)
 # Where the file system serves no locks, a copy starts as it did before it
 # locked.
 start_game
-expect_runs_beside E "a copy without locks" LD_PRELOAD="$no_locks"
+# LD_PRELOAD splits its list at blanks: the library goes by its name alone,
+# found through LD_LIBRARY_PATH, which does not.
+expect_runs_beside E "a copy without locks" LD_LIBRARY_PATH="$(dirname "$no_locks")" \
+  LD_PRELOAD="$(basename "$no_locks")"
 
 # A killed copy leaves no lock: the next one starts and plays.
 use_copy A
