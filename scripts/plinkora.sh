@@ -73,9 +73,30 @@ run_tests() {
   bash "$root/fuzz/run_all.sh" "$root/build-fuzz" "${PLK_FUZZ_SECONDS:-60}"
 }
 
+# The tests' own waits are checked in locales that write numbers with a
+# decimal comma (and case letters the Turkish way): the test command makes
+# them where the machine lacks them.
+readonly test_locales=(tr_TR.UTF-8 de_DE.UTF-8)
+generate_test_locales() {
+  local name missing=()
+  for name in "${test_locales[@]}"; do
+    [ -z "$(LC_ALL=$name locale 2>&1 >/dev/null)" ] || missing+=("$name")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales
+  fi
+  for name in "${missing[@]}"; do
+    as_root sed -i "s/^# *\($name UTF-8\)$/\1/" /etc/locale.gen
+    grep -qx "$name UTF-8" /etc/locale.gen || echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
+  done
+  as_root locale-gen
+}
+
 install_missing
 case "$mode" in
   play) play ;;
-  test) run_tests ;;
+  test) generate_test_locales; run_tests ;;
   *) echo "usage: $0 play|test" >&2; exit 2 ;;
 esac

@@ -22,13 +22,15 @@ e2e_start_window_manager
 # --- The intro: a 400 x 400 splash in the middle, the game after 5 s. ---
 # A busy machine shows each step late, so only its shortest length is
 # measured here, from the start; the unit tests time it on their own clock.
-started=${EPOCHREALTIME/./}
+e2e_clock
+started=$E2E_NOW_US
 start_program
 e2e_wait_geometry 400 400 "$E2E_WAIT_SECONDS" 312 184
 intro_shown() { [ "$(e2e_grab_read intro at 200,250)" != "000000" ]; }
 e2e_until_shot intro "$E2E_WAIT_SECONDS" intro_shown || e2e_fail "the intro shows nothing"
 wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84
-waited_ms=$(((${EPOCHREALTIME/./} - started) / 1000))
+e2e_clock
+waited_ms=$(((E2E_NOW_US - started) / 1000))
 [ "$waited_ms" -ge 4500 ] || e2e_fail "the intro ended $waited_ms ms after the start"
 echo "the game screen showed $waited_ms ms after the start"
 settle

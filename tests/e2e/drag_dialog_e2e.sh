@@ -33,8 +33,8 @@ calm=$(e2e_region_sum settled ${DIALOG_PART})
 
 # The press on the top strip; the window follows the mouse.
 x=$E2E_WINDOW_X y=$E2E_WINDOW_Y
-xdotool mousemove $((x + 300)) $((y + 5)) mousedown 1
-xdotool mousemove $((x + 340)) $((y + 35))
+e2e_press 300 5 mousedown 1
+e2e_input mousemove $((x + 340)) $((y + 35))
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((x + 40)) $((y + 30))
 x=$E2E_WINDOW_X y=$E2E_WINDOW_Y
 echo "the drag moved the window to $x,$y"
@@ -43,7 +43,7 @@ echo "the drag moved the window to $x,$y"
 e2e_key F1
 e2e_wait_region_change dialog ${DIALOG_PART} "$calm"
 e2e_wait_region_still dialog ${DIALOG_PART}
-xdotool mousemove $((x + 300)) $((y + 300)) mouseup 1
+e2e_input mousemove $((x + 300)) $((y + 300)) mouseup 1
 e2e_key Escape
 # The dialog goes and a new board is dealt where it stood.
 e2e_wait_region_change closed ${DIALOG_PART} "$E2E_REGION_SUM"
@@ -53,7 +53,7 @@ start=$SECONDS
 step=0
 while [ $((SECONDS - start)) -lt "$WATCH_SECONDS" ]; do
   step=$((step + 1))
-  xdotool mousemove $((x + 200 + 10 * (step % 20))) $((y + 200 + 7 * (step % 20)))
+  e2e_input mousemove $((x + 200 + 10 * (step % 20))) $((y + 200 + 7 * (step % 20)))
   e2e_window_geometry
   [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$x,$y" ] \
     || e2e_fail "the window followed the mouse to $E2E_WINDOW_X,$E2E_WINDOW_Y after the dialog"
@@ -69,21 +69,20 @@ echo "the window stayed at $x,$y while the mouse moved"
 settle
 for y in ${KIND_BOX_ROWS}; do box_calm[$y]=$(e2e_region_sum settled ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE}); done
 before=$(e2e_region_sum settled ${DIALOG_PART})
-xdotool mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mousedown 1
+e2e_press ${OPTIONS_BUTTON} mousedown 1
 e2e_key F1
 e2e_wait_region_change pressed_dialog ${DIALOG_PART} "$before"
 e2e_wait_region_still pressed_dialog ${DIALOG_PART}
 game_over=$E2E_REGION_SUM
-xdotool mousemove --window "$E2E_WINDOW" 300 300 mouseup 1
+e2e_input mousemove --window "$E2E_WINDOW" 300 300 mouseup 1
 e2e_key Escape
 e2e_wait_region_change pressed_closed ${DIALOG_PART} "$game_over"
 for y in ${KIND_BOX_ROWS}; do
-  xdotool mousemove --window "$E2E_WINDOW" ${KIND_BOX_POINT_X} $((y + KIND_BOX_MIDDLE))
+  e2e_pointer_ready ${KIND_BOX_POINT_X} $((y + KIND_BOX_MIDDLE))
   e2e_wait_region_change "hover_$y" ${KIND_BOX_X} "$y" ${KIND_BOX_SIZE} "${box_calm[$y]}"
 done
 echo "the game boxes light under the mouse after the dialog"
-xdotool mousemove --window "$E2E_WINDOW" ${AWAY} mousedown 1 \
-  mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mouseup 1
+e2e_press ${AWAY} mousedown 1 mousemove --window "$E2E_WINDOW" ${OPTIONS_BUTTON} mouseup 1
 e2e_key F1
 e2e_wait_region_sum after_release ${DIALOG_PART} "$game_over"
 echo "the release on the Options button opened nothing"
@@ -109,9 +108,9 @@ moved=$E2E_REGION_SUM
 read -r gx gy <<< "$(find_cluster moved)"
 [ -n "${gx:-}" ] || e2e_fail "no group left on the board of moved.png"
 click_settled ${HELP_BUTTON} help_open
-xdotool mousemove --window "$E2E_WINDOW" ${HELP_PRESS} mousedown 1
+e2e_press ${HELP_PRESS} mousedown 1
 key_settled Escape help_closed
-xdotool mousemove --window "$E2E_WINDOW" "$gx" "$gy" mouseup 1
+e2e_input mousemove --window "$E2E_WINDOW" "$gx" "$gy" mouseup 1
 board_at_rest released
 [ "$E2E_REGION_SUM" = "$moved" ] \
   || e2e_fail "the release on the group at ($gx, $gy) after the help closed made a move"

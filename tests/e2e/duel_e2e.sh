@@ -21,7 +21,7 @@ turn_text_color=FFE908
 # Pixels near a colour inside a client rectangle of a screenshot (the small
 # text is smoothed, so few of its pixels are the text colour exactly).
 count_color() { # name x y width height RRGGBB
-  "$E2E_CONVERT" "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" +repage \
+  e2e_convert "$E2E_OUT/$1.png" -crop "$4x$5+$((E2E_WINDOW_X + $2))+$((E2E_WINDOW_Y + $3))" +repage \
     -fuzz 20% -fill black +opaque "#$6" -fill white -opaque "#$6" -format '%[fx:round(mean*w*h)]' info:
 }
 readonly TURN_TEXT="630 316 170 50" DIGITS="633 276 167 36" PANEL="630 276 170 90"

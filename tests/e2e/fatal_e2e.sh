@@ -85,7 +85,7 @@ if ! e2e_until_shot missing_file "$E2E_WAIT_SECONDS" box_and_splash_drawn; then
   e2e_fail "the splash is not drawn under the message box: $black black pixels (missing_file.png)"
 fi
 kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "ended before its message box was dismissed"
-e2e_key Return  # to the box: it may not have the focus yet
+e2e_box_key Return
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "missing clip file: exit code $E2E_EXIT_CODE, not 255"
 [ "$(grep -c 'not found!' "$E2E_LOG")" -eq 1 ] || e2e_fail "missing clip file: not one message"
@@ -108,7 +108,7 @@ for kind in fifo huge; do
   e2e_wait_window "Plinkora"
   e2e_wait_log "Error: file clp/but7.clp not found!"
   e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "$what: no message box"
-  e2e_key Return
+  e2e_box_key Return
   e2e_wait_exit
   [ "$E2E_EXIT_CODE" -eq 255 ] || e2e_fail "$what: exit code $E2E_EXIT_CODE, not 255"
   messages=$((messages + 1))

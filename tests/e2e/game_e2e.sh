@@ -49,8 +49,8 @@ piece_colors() { # name
 }
 park_mouse() { xdotool mousemove --window "$E2E_WINDOW" 700 590; }
 click_and_park() { # x y [button]
-  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}" \
-    mousemove --window "$E2E_WINDOW" 700 590 || e2e_fail "click at ($1, $2) failed"
+  e2e_click "$1" "$2" "${3:-1}"
+  park_mouse
 }
 expect_lamps() { # name game-index: only that game's box is lit
   local kind colors
@@ -141,14 +141,13 @@ board_before=$(board_sum resumed)
 # Root coordinates: the window moves under the cursor while it is dragged.
 press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
 old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
-xdotool mousemove "$press_x" "$press_y" mousedown 1
+e2e_press 300 5 mousedown 1
 for step in 1 2 3 4 5; do  # a hand's pace
-  xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
-  e2e_sleep 0.1
+  e2e_input mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
 done
 # The window follows while the button is down.
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
-xdotool mouseup 1
+e2e_input mouseup 1
 park_mouse
 e2e_wait_region_still dragged ${BOARD_REGION}
 # It stays there: the mouse moved on after the release.
@@ -162,8 +161,7 @@ e2e_click 690 20
 e2e_wait_geometry "$E2E_SCREEN_W" "$E2E_SCREEN_H" "$E2E_WAIT_SECONDS"
 e2e_wait_region_still full_screen 0 0 "$E2E_SCREEN_W" "$E2E_SCREEN_H"
 # The game's pixels fill the display: its button, scaled, is still there.
-xdotool mousemove --window "$E2E_WINDOW" $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600)) \
-  click 1
+e2e_click $((690 * E2E_SCREEN_W / 800)) $((20 * E2E_SCREEN_H / 600))
 read -r windowed_x windowed_y windowed_size <<< "${windowed//,/ }"
 e2e_wait_geometry "${windowed_size%x*}" "${windowed_size#*x}" "$E2E_WAIT_SECONDS" \
   "$windowed_x" "$windowed_y"

@@ -31,7 +31,7 @@ e2e_expect_frames_at_blink_rate 100 300 "with the game-over dialog's caret blink
 # --- The name typed there lands in the high scores. ---
 e2e_key End
 for _ in $(seq 15); do e2e_key BackSpace; done
-xdotool type --delay 60 "Tester"
+e2e_send_key "typing Tester" xdotool type --delay 60 "Tester"
 # The high scores open where the board stood still (the name's caret blinks
 # further down).
 e2e_act top10_after_game ${TOP10_ROW1} e2e_key Return

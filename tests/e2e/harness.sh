@@ -14,8 +14,11 @@
 #   e2e_wait_region_still board 10 10 580 580   # the board stopped moving
 #   e2e_expect_no_frames 100 "at rest"  # nothing presented over 100 of its ticks, no polling
 #   e2e_expect_cpu_below 25             # the program does not spin (% of one core)
-#   e2e_click 400 300                   # left click at client (400, 300)
-#   e2e_key Escape                      # an X key name (xdotool)
+#   e2e_click 400 300                   # left click at client (400, 300), confirmed
+#   e2e_key Escape                      # an X key name (xdotool), confirmed
+#   e2e_press 300 5 mousedown 1         # buttons at a client point, confirmed
+#   e2e_input mouseup 1                 # any xdotool input, confirmed
+#   e2e_wm_close                        # the window manager's close, confirmed
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #   e2e_start_wayland                   # weston in the X display; programs use it
@@ -29,8 +32,12 @@
 # The program reports its ticks, presented frames, waits and events (under
 # PLK_REPORT_FRAMES); spans that must be long enough for
 # something to happen are counted in its ticks, which a starved program cannot
-# skip. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and our e2e_pixels
-# (beside the output folder, or named by E2E_PIXELS).
+# skip. Input through the window system is confirmed by the program: its
+# pointer first enters where the input goes until the program took that
+# motion, and the input is done once the count of events it handled rose (a
+# key not taken is sent again). Times and the tools whose output is read do
+# not depend on the locale. Requires Xvfb, xdotool, ImageMagick, xdpyinfo and
+# our e2e_pixels (beside the output folder, or named by E2E_PIXELS).
 
 E2E_OUT=""
 E2E_LOG=""
@@ -58,6 +65,9 @@ readonly E2E_WAIT_SECONDS=60
 
 # ImageMagick's own converter; another "convert" may come first on PATH.
 E2E_CONVERT=$(command -v convert-im6.q16 || command -v convert)
+# It runs in the C locale: under a Turkish one it finds no "info:" format
+# (there "i" has another upper case than "I") and writes a file of that name.
+e2e_convert() { LC_ALL=C "$E2E_CONVERT" "$@"; }
 
 e2e_fail() {
   echo "E2E FAIL: $*" >&2
@@ -96,13 +106,25 @@ e2e_sleep() { # seconds
   read -r -t "$1" -u "$E2E_IDLE_FD" _ || true
 }
 
+# Wall-clock microseconds in E2E_NOW_US: EPOCHREALTIME's digits only, as the
+# locale may write its decimal mark as a comma (a number whose arithmetic
+# would end the command, its "|| e2e_fail" too). Its seconds start the
+# digits, so they never read as octal.
+e2e_clock() {
+  E2E_NOW_US=${EPOCHREALTIME//[![:digit:]]/}
+}
+
 # Runs the command again and again until it succeeds; false when `seconds`
-# of wall-clock time passed first.
+# (a whole number) of wall-clock time passed first.
 e2e_until() { # seconds command [arguments...]
-  local deadline=$((${EPOCHREALTIME/./} + $1 * 1000000))
+  [[ $1 =~ ^[0-9]+$ ]] || { echo "E2E: e2e_until's bound '$1' is no whole number" >&2; return 2; }
+  local deadline
+  e2e_clock
+  deadline=$((E2E_NOW_US + 10#$1 * 1000000))
   shift
   until "$@"; do
-    [ "${EPOCHREALTIME/./}" -lt "$deadline" ] || return 1
+    e2e_clock
+    ((E2E_NOW_US < deadline)) || return 1
     e2e_sleep 0.05
   done
 }
@@ -180,10 +202,15 @@ e2e_kill_display() { # [signal]
 
 # Wayland: weston nested in the X display with its X11 backend (its headless
 # one has no input seat, without which SDL's Wayland driver crashes). Its
-# output window fills the display at 0,0, so screenshots, the pointer and the
-# keyboard of the display reach what it composes. Programs started afterwards
-# use it. Skips the test where weston is missing or cannot start.
-# Keys reach it once it has the X focus (e2e_key): E2E_WINDOW is its window.
+# output window stands at 0,0 of the display, so screenshots, the pointer and
+# the keyboard of the display reach what it composes; it is E2E_WAYLAND_MARGIN
+# pixels narrower and lower than the display, as weston takes the pointer only
+# when it enters its window: from E2E_OUTSIDE_X,E2E_OUTSIDE_Y (e2e_pointer_ready).
+# Programs started afterwards use it. Skips the test where weston is missing
+# or cannot start. Keys reach it once it has the X focus (e2e_key):
+# E2E_WINDOW is its window.
+readonly E2E_WAYLAND_MARGIN=64
+E2E_OUTSIDE_X=0 E2E_OUTSIDE_Y=0
 e2e_wayland_ready() {
   kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
     E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
@@ -201,8 +228,11 @@ e2e_start_wayland() {
   fi
   [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
-  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width="$E2E_SCREEN_W" \
-    --height="$E2E_SCREEN_H" --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
+  E2E_OUTSIDE_X=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN / 2))
+  E2E_OUTSIDE_Y=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN / 2))
+  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
+    --width=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) --height=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN)) \
+    --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
   if ! e2e_until 30 e2e_wayland_ready; then
     e2e_kill_compositor TERM
@@ -330,7 +360,7 @@ e2e_grab() { # name
 
 # The same as a PNG to look at: $E2E_OUT/name.png.
 e2e_png() { # name
-  "$E2E_CONVERT" -size "${E2E_SCREEN_W}x$E2E_SCREEN_H" -depth 8 "rgb:$E2E_OUT/$1.rgb" \
+  e2e_convert -size "${E2E_SCREEN_W}x$E2E_SCREEN_H" -depth 8 "rgb:$E2E_OUT/$1.rgb" \
     "$E2E_OUT/$1.png" || e2e_fail "screenshot $1 could not be written"
 }
 
@@ -429,8 +459,10 @@ e2e_wait_region_sum() { # name x y width height sum [timeout seconds]
 # Whether the client region shows the checksum `sum` in every screenshot taken
 # over `milliseconds`: what blinks there shows in one of them.
 e2e_region_keeps() { # name x y width height sum milliseconds
-  local end=$((${EPOCHREALTIME/./} + $7 * 1000)) status=0
-  while [ "${EPOCHREALTIME/./}" -lt "$end" ]; do
+  local end status=0
+  e2e_clock
+  end=$((E2E_NOW_US + 10#$7 * 1000))
+  while e2e_clock && ((E2E_NOW_US < end)); do
     e2e_shot_region_differs "$1" "$2" "$3" "$4" "$5" "$6" && status=1 && break
   done
   e2e_png "$1"
@@ -551,34 +583,129 @@ e2e_act() { # name x y width height command [arguments...]
   e2e_wait_region_still "$name" "$x" "$y" "$w" "$h"
 }
 
-# Under Wayland at the window's place in the compositor's output.
-e2e_click() { # x y [button] in client pixels
+# Input that the window system passes on (a press, a key, the window
+# manager's close) is confirmed by the program: the events it handled, which
+# its frame reports count, rise past the count of a report made after the
+# last input was sent, so nothing sent before is still on its way into it.
+# An input not taken while the program ticked this many times did not reach
+# it (each tick it takes what waits for it first).
+readonly E2E_INPUT_TICKS=60
+E2E_INPUT_EVENTS=0 E2E_INPUT_TICK=0
+e2e_input_baseline() {
+  e2e_wait_ticks 5
+  E2E_INPUT_EVENTS=$E2E_EVENTS E2E_INPUT_TICK=$E2E_TICK
+}
+# True once taken, or once the program ended (what the caller waits for then
+# tells whether it was); false while neither.
+e2e_input_settled() {
+  e2e_program_ended && return 0
+  e2e_read_report || return 1
+  [ "$E2E_EVENTS" -gt "$E2E_INPUT_EVENTS" ] || [ "$E2E_TICK" -ge $((E2E_INPUT_TICK + E2E_INPUT_TICKS)) ]
+}
+# Whether the input sent since e2e_input_baseline was taken.
+e2e_input_taken() {
+  e2e_until "$E2E_WAIT_SECONDS" e2e_input_settled ||
+    e2e_fail "the program neither took the input nor ticked in ${E2E_WAIT_SECONDS}s"
+  e2e_program_ended || [ "$E2E_EVENTS" -gt "$E2E_INPUT_EVENTS" ]
+}
+
+# The pointer to a client point, so that the program receives its motion
+# there: under Wayland it comes from outside the compositor's window (which
+# takes the pointer only as it enters), else from the pixel beside.
+e2e_pointer_enters() { # x y in client pixels
   if [ "$E2E_VIDEO_DRIVER" = wayland ]; then
-    xdotool mousemove $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2)) click "${3:-1}"
+    local x=$((E2E_WINDOW_X + $1)) y=$((E2E_WINDOW_Y + $2))
+    xdotool mousemove "$E2E_OUTSIDE_X" "$E2E_OUTSIDE_Y" mousemove $((x + 1)) "$y" mousemove "$x" "$y"
   else
-    xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}"
-  fi || e2e_fail "click at ($1, $2) failed"
+    xdotool mousemove --window "$E2E_WINDOW" $(($1 + 1)) "$2" mousemove --window "$E2E_WINDOW" "$1" "$2"
+  fi
+}
+e2e_pointer_taken() { # x y
+  e2e_program_alive "it took the pointer"
+  e2e_input_baseline
+  e2e_pointer_enters "$1" "$2" && e2e_input_taken
+}
+# The pointer at a client point with the program receiving it: it enters
+# again until the program took its motion.
+e2e_pointer_ready() { # x y in client pixels
+  e2e_until "$E2E_WAIT_SECONDS" e2e_pointer_taken "$1" "$2" ||
+    e2e_fail "the program received no pointer motion at ($1, $2) in ${E2E_WAIT_SECONDS}s"
+}
+
+# Input sent by xdotool, then a wait until the program took it.
+e2e_input() { # xdotool commands...
+  e2e_input_baseline
+  xdotool "$@" || e2e_fail "xdotool $* failed"
+  e2e_input_taken || e2e_fail "the program did not receive xdotool $*"
+}
+
+# Mouse buttons (xdotool's "click 1", "mousedown 1", ...) at a client point,
+# once the program receives the pointer there; then a wait until it took them.
+e2e_press() { # x y xdotool commands...
+  e2e_pointer_ready "$1" "$2"
+  e2e_input "${@:3}"
+}
+
+e2e_click() { # x y [button] in client pixels
+  e2e_press "$1" "$2" click "${3:-1}"
+}
+
+# Whether the X focus is on the window; asked for again where it is not.
+e2e_window_focused() {
+  [ "$(xdotool getwindowfocus 2> /dev/null)" = "$E2E_WINDOW" ] && return 0
+  xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
+  return 1
+}
+e2e_focus_window() {
+  e2e_until "$E2E_WAIT_SECONDS" e2e_window_focused ||
+    e2e_fail "the window $E2E_WINDOW never took the X focus"
+}
+
+# A key sent (by `command...`) with the X focus on the window, until the
+# program took it: one not taken in E2E_INPUT_TICKS ticks never reached it,
+# and is sent once more.
+e2e_key_taken() { # what command...
+  local what=$1
+  shift
+  e2e_focus_window
+  e2e_input_baseline
+  "$@" || e2e_fail "$what failed"
+  e2e_input_taken
+}
+e2e_send_key() { # what command...
+  e2e_until "$E2E_WAIT_SECONDS" e2e_key_taken "$@" ||
+    e2e_fail "the program never received $1 in ${E2E_WAIT_SECONDS}s"
 }
 
 # Keys go through the X test extension to the focused window, as typed ones
 # do (events sent to a window directly are marked as synthetic).
 e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
-  xdotool windowfocus "$E2E_WINDOW" key "$1" 2> /dev/null || xdotool key "$1" \
-    || e2e_fail "key $1 failed"
+  e2e_send_key "key $1" xdotool key "$1"
+}
+
+# A key to a message box: its own loop, not the program's, takes it, so only
+# the focus is confirmed; what the key does tells the rest.
+e2e_box_key() { # X key name
+  e2e_focus_window
+  xdotool key "$1" || e2e_fail "key $1 failed"
 }
 
 e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
 
 # The window manager's close (Alt+F4) acts on the window it holds active, and
 # it may take a while to make ours so: the key waits until it says it has.
+# The program takes the close as an event.
 e2e_window_active() {
   xdotool windowactivate "$E2E_WINDOW" 2> /dev/null
   [ "$(xdotool getactivewindow 2> /dev/null)" = "$E2E_WINDOW" ]
 }
-e2e_wm_close() {
+e2e_active_key() { # X key name
   e2e_until "$E2E_WAIT_SECONDS" e2e_window_active ||
     e2e_fail "the window manager never made the window active for its close"
-  xdotool key alt+F4 || e2e_fail "key alt+F4 failed"
+  xdotool key "$1"
+}
+e2e_wm_close() {
+  e2e_send_key "the window manager's close" e2e_active_key alt+F4
 }
 
 e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
@@ -604,10 +731,12 @@ e2e_cpu_share() { # seconds
   local ticks_per_second start_ticks start_us used_ticks wall_us
   ticks_per_second=$(getconf CLK_TCK)
   start_ticks=$(e2e_cpu_ticks)
-  start_us=${EPOCHREALTIME/./}
+  e2e_clock
+  start_us=$E2E_NOW_US
   e2e_sleep "$1"
   used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
-  wall_us=$((${EPOCHREALTIME/./} - start_us))
+  e2e_clock
+  wall_us=$((E2E_NOW_US - start_us))
   E2E_CPU_PPM=$((used_ticks * 1000000000000 / ticks_per_second / wall_us))
   E2E_CPU_WALL_MS=$((wall_us / 1000))
 }

@@ -55,14 +55,15 @@ find_cluster() { # name
 # A part of screenshot `name` (client x y w h) as its own picture.
 crop() { # name x y w h -> $E2E_OUT/name-crop-x-y.png
   local name=$1 x=$(($2 + E2E_WINDOW_X)) y=$(($3 + E2E_WINDOW_Y))
-  "$E2E_CONVERT" "$E2E_OUT/$name.png" -crop "${4}x${5}+${x}+${y}" +repage \
+  e2e_convert "$E2E_OUT/$name.png" -crop "${4}x${5}+${x}+${y}" +repage \
     "$E2E_OUT/$name-crop-$2-$3.png" || e2e_fail "cannot crop $name"
   echo "$E2E_OUT/$name-crop-$2-$3.png"
 }
 
-# The number of pixels in which two pictures of one size differ.
+# The number of pixels in which two pictures of one size differ (in the C
+# locale, as e2e_convert, for the number it writes).
 pixels_differing() { # a.png b.png
-  compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
+  LC_ALL=C compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1
 }
 
 # Whether a colour (RRGGBB; "-" or nothing for a point outside the display)
@@ -102,8 +103,8 @@ settle() { # [seconds]
 }
 
 click_away() { # x y
-  xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click 1 mousemove --window "$E2E_WINDOW" ${AWAY} \
-    || e2e_fail "click at ($1, $2) failed"
+  e2e_click "$1" "$2"
+  park_away
 }
 
 # A click or a key that changes the window's picture (a dialog opens or
@@ -123,7 +124,7 @@ tuned_data() { # data-kit data-sources awk-rules [awk options...]
   local tuned=$E2E_OUT/tuned-data
   rm -rf "$tuned" "$tuned-game"
   mkdir -p "$tuned"
-  awk "${@:4}" '
+  LC_ALL=C awk "${@:4}" '
     / = \{$/ { path = path "/" $1 }
     '"$3"'
     { print }

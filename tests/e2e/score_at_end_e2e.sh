@@ -42,9 +42,9 @@ score_kept_at() { # what name code end-command...
   [ "$(saved_value NewGameNeeded)" = 1 ] || e2e_fail "$what: the game's end was not saved"
   e2e_key End
   for _ in $(seq 15); do e2e_key BackSpace; done
-  xdotool type --delay 60 "$name"
+  e2e_send_key "typing $name" xdotool type --delay 60 "$name"
   # The pointer on OK lights it once every key typed before has been handled.
-  e2e_act "typed_$code" ${OK_BUTTON} xdotool mousemove --window "$E2E_WINDOW" ${OK_MIDDLE}
+  e2e_act "typed_$code" ${OK_BUTTON} e2e_pointer_ready ${OK_MIDDLE}
   day_before=$(today)
   "$@"
   e2e_wait_exit

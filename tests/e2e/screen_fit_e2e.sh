@@ -129,8 +129,8 @@ expect_whole_picture() { # name points...
 
 # A click on a game point of the full-screen picture, the mouse parked after.
 click_full() { # x y
-  xdotool mousemove --window "$E2E_WINDOW" "$(fit_x "$1")" "$(fit_y "$2")" click 1 \
-    mousemove --window "$E2E_WINDOW" "$(fit_x 700)" "$(fit_y 560)" || e2e_fail "click at ($1, $2) failed"
+  e2e_click "$(fit_x "$1")" "$(fit_y "$2")"
+  xdotool mousemove --window "$E2E_WINDOW" "$(fit_x 700)" "$(fit_y 560)"
 }
 
 # --- On a 1024 x 768 display ---

@@ -84,7 +84,7 @@ before=$(folder_state)
 
 # B's box closed: it ends with code 0.
 start_refused_copy "B beside A" refused
-e2e_key Return
+e2e_box_key Return
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "B ended with code $E2E_EXIT_CODE when its box was closed"
 expect_said_already_running "B beside A"

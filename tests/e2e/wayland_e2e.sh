@@ -17,7 +17,8 @@ readonly EXIT_YES="179 346"    # the exit confirmation's Yes
 # compositor's panel above y 32.
 readonly PLACE_X=100 PLACE_Y=80 OTHER_PLACE_X=180 OTHER_PLACE_Y=120
 
-e2e_start_display 1024 768
+# The compositor's output is 1024 x 768, inside a display around it.
+e2e_start_display $((1024 + E2E_WAYLAND_MARGIN)) $((768 + E2E_WAYLAND_MARGIN))
 e2e_start_wayland
 
 # The window's edges show the game screen's colour.
@@ -43,9 +44,12 @@ moved_to() { # window-x window-y pointer-x pointer-y
 drag_window_to() { # x y
   local from_x from_y dx=$(($1 - E2E_WINDOW_X)) dy=$(($2 - E2E_WINDOW_Y)) start
   read -r from_x from_y <<< "$STRIP_POINT"
+  e2e_pointer_ready "$from_x" "$from_y"
   from_x=$((E2E_WINDOW_X + from_x)) from_y=$((E2E_WINDOW_Y + from_y))
   start="$E2E_WINDOW_X,$E2E_WINDOW_Y"
-  xdotool mousemove "$from_x" "$from_y" mousedown 1 || e2e_fail "no press on the top strip"
+  # The press starts the compositor's move: the program sees no button, so
+  # what confirms that the press reaches it is its motion there just before.
+  xdotool mousedown 1 || e2e_fail "no press on the top strip"
   e2e_until 30 moved_to "$1" "$2" $((from_x + dx)) $((from_y + dy))
   local status=$?
   xdotool mouseup 1

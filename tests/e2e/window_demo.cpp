@@ -3,6 +3,7 @@
 // back on F4, and closes on Esc. It prints what it handled, one line each, so
 // the test can wait for it.
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/bitmap.h"
 #include "engine/window.h"
@@ -83,5 +84,6 @@ int main() {
   window.SetTickInterval(30);
   window.SetPosition(kWindowX, kWindowY, 0, 0);
   window.Show();
+  window.reportFrames = std::getenv("PLK_REPORT_FRAMES") != nullptr;
   return window.Run();
 }
