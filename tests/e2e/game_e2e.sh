@@ -142,8 +142,12 @@ board_before=$(board_sum resumed)
 press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
 old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
 e2e_press 300 5 mousedown 1
+# The window moves under the pointer, so most of these motions leave the
+# pointer where it was in the window, and the program takes only what moves
+# it there: the window's place, not the event count, tells what it took.
 for step in 1 2 3 4 5; do  # a hand's pace
-  e2e_input mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
+  xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
+  e2e_sleep 0.1
 done
 # The window follows while the button is down.
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
