@@ -1,25 +1,17 @@
 #include "engine/cipher.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "engine/file_read.h"
 #include "engine/random.h"
+#include "engine/safe_file.h"
 
 namespace {
 
@@ -262,204 +254,6 @@ void Crc32Table(std::uint32_t polynomial) {
   }
 }
 
-bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0) errno = EIO;  // no progress and no reason given
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-// The mode a plainly created file gets; the temporary file starts private.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// A save's temporary file is path + this marker + six letters or digits made
-// unique by mkstemp: a name nobody gives a copy of his own.
-constexpr char kTemporaryMarker[] = ".tmp-";
-constexpr char kUniqueLetters[] = "XXXXXX";
-// A start-up's cleaner may take a fresh temporary before its lock; each loss
-// costs one more try.
-constexpr int kTemporaryTries = 8;
-// As many links as the kernel follows in one name.
-constexpr int kMaxLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// True for base + marker with six letters or digits after it.
-bool IsTemporaryName(std::string_view name, std::string_view base) {
-  const std::string_view marker = kTemporaryMarker;
-  const std::size_t letters = std::strlen(kUniqueLetters);
-  if (name.size() != base.size() + marker.size() + letters) return false;
-  if (!name.starts_with(base) || name.substr(base.size(), marker.size()) != marker) return false;
-  return std::all_of(name.end() - static_cast<std::ptrdiff_t>(letters), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Whether name in the folder (a link not followed) is the file open as fd.
-bool NamesFile(int folderFd, const char* name, int fd) {
-  struct stat named {};
-  struct stat opened {};
-  return ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &opened) == 0 &&
-         SameFile(named, opened);
-}
-
-bool Flock(int fd, int operation) {
-  while (::flock(fd, operation) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
-
-// What flock answers where the file system has no locks to give: an NFS
-// server without its lock service, a file system that never had them.
-bool LocksUnavailable(int error) {
-  constexpr int kReasons[] = {ENOLCK, EOPNOTSUPP, ENOTSUP, EINVAL, EBADF};
-  return std::ranges::find(kReasons, error) != std::end(kReasons);
-}
-
-// Takes fd's lock. Where there are none to give, a save goes on unlocked, as it
-// did before it locked; a cleaner cannot lock its temporary either and leaves it.
-bool LockUnlessUnavailable(int fd) { return Flock(fd, LOCK_EX) || LocksUnavailable(errno); }
-
-// Cleaning up after a failure keeps errno as that failure's reason.
-void CloseKeepingErrno(int fd) {
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-}
-
-void UnlinkKeepingErrno(const std::string& name) {
-  const int error = errno;
-  ::unlink(name.c_str());
-  errno = error;
-}
-
-// Closes fd; its failure counts only when nothing failed before.
-bool CloseAfter(bool ok, int fd) {
-  if (!ok) {
-    CloseKeepingErrno(fd);
-    return false;
-  }
-  return ::close(fd) == 0;
-}
-
-// A save's temporary file: written through fd, locked through lockFd, a
-// duplicate of it. The lock belongs to the open file description they share, so
-// it outlasts the write's checked close before the rename and lasts until the
-// file has its final name. No second open: that would need the file's
-// permission to write, which a umask such as 0277 takes away; the description
-// is open for writing, as NFS's emulation of flock needs.
-struct Temporary {
-  std::string name;
-  int fd = -1;
-  int lockFd = -1;
-};
-
-// One try at a fresh locked temporary beside path. Between mkstemp and the
-// lock a start-up's cleaner may remove the name; once locked, the name must
-// still be the file made, else false with errno ENOENT.
-bool TryTemporary(const std::string& path, Temporary& temporary) {
-  temporary.name = path + kTemporaryMarker + kUniqueLetters;
-  temporary.fd = ::mkostemp(temporary.name.data(), O_CLOEXEC);
-  if (temporary.fd < 0) return false;
-  temporary.lockFd = ::fcntl(temporary.fd, F_DUPFD_CLOEXEC, 0);
-  if (temporary.lockFd >= 0 && LockUnlessUnavailable(temporary.lockFd)) {
-    if (NamesFile(AT_FDCWD, temporary.name.c_str(), temporary.fd)) return true;
-    errno = ENOENT;
-  } else {
-    UnlinkKeepingErrno(temporary.name);  // still ours: nobody else could lock it
-  }
-  if (temporary.lockFd >= 0) CloseKeepingErrno(temporary.lockFd);
-  CloseKeepingErrno(temporary.fd);
-  return false;
-}
-
-bool OpenTemporary(const std::string& path, Temporary& temporary) {
-  for (int attempt = 0; attempt < kTemporaryTries; ++attempt) {
-    if (TryTemporary(path, temporary)) return true;
-    if (errno != ENOENT) return false;
-  }
-  return false;
-}
-
-// Writes bytes to a fresh temporary file beside path and renames it over path;
-// the folder is synced so that the rename itself survives a power cut. On a
-// failure errno is the reason of the first step that failed. Once renamed, the
-// new file is in place: a failed folder sync only sets folderError.
-bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes,
-                 int* folderError) {
-  const std::string target = ReplacedName(path);
-  Temporary temporary;
-  if (!OpenTemporary(target, temporary)) return false;
-  bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
-            ::fsync(temporary.fd) == 0;
-  ok = CloseAfter(ok, temporary.fd);
-  ok = ok && std::rename(temporary.name.c_str(), target.c_str()) == 0;
-  if (!ok) UnlinkKeepingErrno(temporary.name);
-  CloseKeepingErrno(temporary.lockFd);
-  if (!ok) return false;
-  const bool synced = SyncFolder(FolderOf(target));
-  if (folderError != nullptr) *folderError = synced ? 0 : errno;
-  return true;
-}
-
-// Opens a leftover temporary for its lock: for writing, as NFS's lock needs,
-// yet neither truncated nor waited on (a fifo). A leftover its owner may not
-// write (a umask such as 0277 makes them) is opened for reading instead, which
-// a local disk locks as well.
-int OpenForLock(int folderFd, const char* name) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  const int fd = ::openat(folderFd, name, O_WRONLY | kFlags);
-  if (fd >= 0 || errno != EACCES) return fd;
-  return ::openat(folderFd, name, O_RDONLY | kFlags);
-}
-
-// Removes one temporary when it is a regular file (a link is not followed)
-// that no live writer holds: its lock must be taken at once, and one that
-// cannot be locked for any reason stays. Once locked, the name must still be
-// the file opened, which another save may have made anew.
-void RemoveIfLeftover(int folderFd, const char* name) {
-  struct stat named {};
-  if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)) {
-    return;
-  }
-  const int fd = OpenForLock(folderFd, name);
-  if (fd < 0) return;
-  struct stat opened {};
-  if (::fstat(fd, &opened) == 0 && SameFile(named, opened) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      NamesFile(folderFd, name, fd)) {
-    ::unlinkat(folderFd, name, 0);
-  }
-  ::close(fd);
-}
-
-// The temporaries of saves of path in its folder.
-void RemoveLeftoversBeside(const std::string& path) {
-  const std::string base = path.substr(path.rfind('/') + 1);
-  DIR* listing = ::opendir(FolderOf(path).c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = ::readdir(listing)) {
-    if (IsTemporaryName(entry->d_name, base)) RemoveIfLeftover(::dirfd(listing), entry->d_name);
-  }
-  ::closedir(listing);
-}
-
 }  // namespace
 
 int EncryptBuffer(int mode, const unsigned char* input, int length, unsigned char* output,
@@ -546,11 +340,14 @@ ReadResult LoadEncryptedFile(const std::string& path, std::string& text, const c
   return read;
 }
 
-bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
-                       int keyLength, int* folderError) {
+ReplaceOutcome SaveEncryptedFile(const std::string& path, const std::string& text,
+                                 const char* key, int keyLength) {
   if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) {
-    errno = EFBIG;
-    return false;
+    ReplaceOutcome tooLong;
+    tooLong.file = ReplacedName(path);
+    tooLong.folder = FolderOf(tooLong.file);
+    tooLong.error = errno = EFBIG;
+    return tooLong;
   }
   const int length = static_cast<int>(text.size());
   const std::uint32_t crc =
@@ -561,32 +358,5 @@ bool SaveEncryptedFile(const std::string& path, const std::string& text, const c
                     bytes.data(), static_cast<int>(bytes.size()), key, keyLength);
   bytes.resize(cipherLength);
   for (int i = 0; i < kCrcBytes; ++i) bytes.push_back(static_cast<unsigned char>(crc >> (8 * i)));
-  return ReplaceFile(path, bytes, folderError);
-}
-
-bool SyncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  return CloseAfter(::fsync(fd) == 0, fd);
-}
-
-void RemoveLeftoverTemporaries(const std::string& path) {
-  if (path.empty()) return;
-  RemoveLeftoversBeside(path);
-  const std::string target = ReplacedName(path);
-  if (target != path) RemoveLeftoversBeside(target);
-}
-
-std::string ReplacedName(const std::string& path) {
-  std::string name = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::vector<char> link(PATH_MAX);
-    const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
-    // Not a link (or nothing there): the chain ends at this name.
-    if (length < 0) return name;
-    if (static_cast<std::size_t>(length) == link.size()) return path;
-    const std::string next(link.data(), static_cast<std::size_t>(length));
-    name = next.starts_with('/') ? next : FolderOf(name) + "/" + next;
-  }
-  return path;  // a loop, or a chain longer than the system follows
+  return ReplaceFile(path, bytes);
 }

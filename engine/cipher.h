@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/file_read.h"
+#include "engine/safe_file.h"
 
 inline constexpr int kCipherModeDes = 0;  // the only mode; every caller passes it
 inline constexpr int kCipherBlockSize = 8;
@@ -42,29 +43,8 @@ std::uint32_t Crc32(const unsigned char* data, std::size_t length, std::uint32_t
 ReadResult LoadEncryptedFile(const std::string& path, std::string& text, const char* key,
                              int keyLength);
 
-// Enciphers text and replaces the file at path with it, through a temporary
-// file beside it (path + ".tmp-" + six letters or digits) that is renamed over
-// the old one once fully written and flushed; the folder is synced after the
-// rename. A symbolic link at path is kept: what is replaced is
-// ReplacedName(path), with its temporary and its folder's sync beside it. The
-// writer holds an flock on the temporary file until the rename, where the file
-// system has locks (without, it goes on unlocked). False when the new file
-// could not be put in place, with errno the reason of the step that failed; the
-// old file is then untouched and no temporary file stays. True once it is in
-// place; then *folderError, when given, is 0, or the reason the folder's sync
-// failed (the rename may not yet be on disk).
-bool SaveEncryptedFile(const std::string& path, const std::string& text, const char* key,
-                       int keyLength, int* folderError = nullptr);
-// Flushes a folder's entries (a rename in it) to disk; false when it cannot,
-// with errno the reason.
-bool SyncFolder(const std::string& folder);
-// Removes the temporary files a killed SaveEncryptedFile of path left beside it
-// and, for a link, beside ReplacedName(path): only regular files with a
-// temporary's name (never through a symbolic link), and only when their lock
-// can be taken at once, so a live save keeps its own; where no lock can be
-// taken, every temporary stays.
-void RemoveLeftoverTemporaries(const std::string& path);
-// The name a save of path replaces: path itself, or for a symbolic link the last
-// name its chain of links leads to (which need not exist yet). A loop of links
-// or a chain longer than the system follows gives path.
-std::string ReplacedName(const std::string& path);
+// Enciphers text and replaces the file at path with it through ReplaceFile
+// (engine/safe_file.h), which tells how it went; a text too long for the
+// cipher fails with EFBIG before anything is written.
+ReplaceOutcome SaveEncryptedFile(const std::string& path, const std::string& text,
+                                 const char* key, int keyLength);

@@ -447,14 +447,18 @@ void AGameWnd::SaveOptions() {
   }
   // A failed save leaves the old file as it was; the player is told why. A
   // folder that cannot be synced after the rename already holds the new file.
-  int folderError = 0;
-  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string()) ||
-      !WriteSaveFile(saveFileName, saveTree, &folderError)) {
+  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) {
     std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
                  std::strerror(errno));
-  } else if (folderError != 0) {
+    return;
+  }
+  const ReplaceOutcome saved = WriteSaveFile(saveFileName, saveTree);
+  if (!saved) {
+    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
+                 std::strerror(saved.error));
+  } else if (saved.folderError != 0) {
     std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
-                 saveFileName.c_str(), std::strerror(folderError));
+                 saveFileName.c_str(), std::strerror(saved.folderError));
   }
 }
 

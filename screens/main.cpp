@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/cipher.h"
 #include "engine/fatal.h"
+#include "engine/safe_file.h"
 #include "engine/single_copy.h"
 #include "games/global.h"
 #include "screens/data_folder.h"

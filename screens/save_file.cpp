@@ -159,8 +159,8 @@ void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable
   tree.SetString(kKeyScoresTable, scores);
 }
 
-bool WriteSaveFile(const std::string& path, OConfig& tree, int* folderError) {
-  return SaveEncryptedFile(path, tree.SaveToString(), kSaveFileKey, kCipherKeyLength, folderError);
+ReplaceOutcome WriteSaveFile(const std::string& path, OConfig& tree) {
+  return SaveEncryptedFile(path, tree.SaveToString(), kSaveFileKey, kCipherKeyLength);
 }
 
 void WriteSavedGame(OConfig& tree, CGameField& game, int gameIndex,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/safe_file.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
 
@@ -81,10 +82,9 @@ void ResetToBadFileOptions(SaveOptionValues& values, TScoresTable& table);
 
 // Sets every option key and the score table's text in tree, in the file's order.
 void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable& table);
-// The whole tree, enciphered, through the safe write. False when it failed (the
-// old file is then untouched), with errno the reason. True once the new file is
-// in place, with *folderError as SaveEncryptedFile sets it.
-bool WriteSaveFile(const std::string& path, OConfig& tree, int* folderError = nullptr);
+// The whole tree, enciphered, through the safe replace (engine/safe_file.h),
+// which tells the name written, its folder and any failure's reason.
+ReplaceOutcome WriteSaveFile(const std::string& path, OConfig& tree);
 
 // The game part: every key of tree replaced by the game's state, "gamekind"
 // (game index + 1) and "skins".

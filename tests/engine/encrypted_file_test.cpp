@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/cipher.h"
 #include "engine/settings.h"
-#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -78,15 +74,6 @@ TEST_F(EncryptedFile, SaveAndLoadRoundTrip) {
     EXPECT_EQ(loaded, text);
   }
   EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"}) << "no temporary file may stay";
-}
-
-TEST_F(EncryptedFile, SavedFileGetsTheUsualModeNotThePrivateOne) {
-  const mode_t old = ::umask(022);
-  const std::string path = PathOf("save.dat");
-  const bool saved = SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength);
-  ::umask(old);
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
 }
 
 TEST_F(EncryptedFile, EmptyTextGivesTwelveBytesEndingInZeroCheckValue) {
@@ -177,111 +164,6 @@ TEST_F(EncryptedFile, OutOfRangeCountFails) {
     EXPECT_FALSE(LoadEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength)) << int{count};
     EXPECT_EQ(text, "unchanged");
   }
-}
-
-// ---- Saves that cannot succeed keep the old file (the tests run as root, so ----
-// ---- a read-only folder alone would not stop them) ----
-
-TEST_F(EncryptedFile, SaveIntoMissingFolderFails) {
-  const std::string path = PathOf("no/such/folder/save.dat");
-  errno = 0;
-  EXPECT_FALSE(SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength));
-  EXPECT_EQ(errno, ENOENT) << "the reason is told";
-  EXPECT_TRUE(Entries().empty());
-}
-
-TEST_F(EncryptedFile, SaveOverADirectoryFailsAndKeepsIt) {
-  const std::string path = PathOf("taken");
-  fs::create_directory(path);
-  WriteBytes(PathOf("taken/inside"), {1, 2, 3});
-  errno = 0;
-  EXPECT_FALSE(SaveEncryptedFile(path, "text", kSaveFileKey, kCipherKeyLength));
-  EXPECT_EQ(errno, EISDIR) << "the rename's reason, not the clean-up's";
-  EXPECT_TRUE(fs::is_directory(path));
-  EXPECT_EQ(ReadBytes(PathOf("taken/inside")), (Bytes{1, 2, 3}));
-  EXPECT_EQ(Entries(), std::set<std::string>{"taken"}) << "no temporary file may stay";
-}
-
-TEST_F(EncryptedFile, SaveIntoAKernelFolderFails) {
-  EXPECT_FALSE(SaveEncryptedFile("/proc/plk_save_test.dat", "text", kSaveFileKey, 8));
-  EXPECT_FALSE(fs::exists("/proc/plk_save_test.dat"));
-}
-
-TEST_F(EncryptedFile, FailedWriteKeepsTheOldFile) {
-  const std::string path = PathOf("plnkgame.dat");
-  ASSERT_TRUE(SaveEncryptedFile(path, "old options", kSaveFileKey, kCipherKeyLength));
-  const Bytes before = ReadBytes(path);
-  {
-    FileSizeLimit limit(64);  // a disk that fills up after 64 bytes
-    ASSERT_TRUE(limit.ok());
-    errno = 0;
-    EXPECT_FALSE(SaveEncryptedFile(path, std::string(4096, 'n'), kSaveFileKey, kCipherKeyLength));
-    EXPECT_EQ(errno, EFBIG) << "the write's reason, not the clean-up's";
-  }
-  EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"}) << "no temporary file may stay";
-  std::string text;
-  EXPECT_TRUE(LoadEncryptedFile(path, text, kSaveFileKey, kCipherKeyLength));
-  EXPECT_EQ(text, "old options");
-}
-
-// An immutable folder refuses even root.
-class ImmutableFlag {
- public:
-  explicit ImmutableFlag(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) {
-    ok_ = fd_ >= 0 && Change(true);
-  }
-  ~ImmutableFlag() {
-    if (ok_) Change(false);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  bool Change(bool on) {
-    int flags = 0;
-    if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  int fd_;
-  bool ok_ = false;
-};
-
-// A folder the test cannot write in: one without write permission, as a player
-// meets it; root writes there anyway, so for root an immutable one. Not ok
-// where neither can be made.
-class UnwritableFolder {
- public:
-  explicit UnwritableFolder(const std::string& path) : path_(path) {
-    if (::stat(path_.c_str(), &before_) != 0 || ::chmod(path_.c_str(), 0555) != 0) return;
-    ok_ = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
-    if (!ok_) ok_ = frozen_.emplace(path_).ok();
-  }
-  ~UnwritableFolder() {
-    frozen_.reset();
-    ::chmod(path_.c_str(), before_.st_mode & 07777);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string path_;
-  struct stat before_ {};
-  std::optional<ImmutableFlag> frozen_;
-  bool ok_ = false;
-};
-
-TEST_F(EncryptedFile, SaveIntoAnUnwritableFolderKeepsTheOldFile) {
-  const std::string path = PathOf("plnkgame.dat");
-  ASSERT_TRUE(SaveEncryptedFile(path, "old options", kSaveFileKey, kCipherKeyLength));
-  const Bytes before = ReadBytes(path);
-  {
-    UnwritableFolder unwritable(dir.string());
-    if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder this user may not write here";
-    EXPECT_FALSE(SaveEncryptedFile(path, "new options", kSaveFileKey, kCipherKeyLength));
-  }
-  EXPECT_EQ(ReadBytes(path), before);
-  EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"});
 }
 
 }  // namespace

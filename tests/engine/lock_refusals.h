@@ -1,6 +1,7 @@
 #pragma once
 // Refusals that the test program's open gives, one a call, to opens of one
-// path, and its flock to every lock; the kernel decides once they are used up.
+// path, and its flock, fchmod, fchown and rename to every call; the kernel
+// decides once they are used up.
 
 #include <fcntl.h>
 
@@ -12,6 +13,9 @@
 inline std::string g_refusedPath;
 inline std::deque<int> g_openRefusals;
 inline std::deque<int> g_flockRefusals;
+inline std::deque<int> g_fchmodRefusals;
+inline std::deque<int> g_fchownRefusals;
+inline std::deque<int> g_renameRefusals;
 // The access mode (O_RDWR, O_RDONLY...) of each open of g_refusedPath.
 inline std::vector<int> g_openModes;
 
@@ -31,3 +35,13 @@ inline bool RefusesLockFileOpen(const char* path, int flags) {
 }
 
 inline bool RefusesFlock() { return TakeLockRefusal(g_flockRefusals); }
+
+// Every queue empty again, for a test's tear-down.
+inline void ClearRefusals() {
+  g_refusedPath.clear();
+  for (auto* refusals : {&g_openRefusals, &g_flockRefusals, &g_fchmodRefusals, &g_fchownRefusals,
+                         &g_renameRefusals}) {
+    refusals->clear();
+  }
+  g_openModes.clear();
+}

@@ -1103,7 +1103,7 @@ TEST_F(SaveFile, TheFolderIsSyncedAfterTheRename) {
   WriteOptionKeys(tree, Unusual(), table);
   std::vector<Flush> flushes;
   g_flushes = &flushes;
-  const bool saved = WriteSaveFile(path, tree);
+  const bool saved = static_cast<bool>(WriteSaveFile(path, tree));
   g_flushes = nullptr;
   EXPECT_TRUE(saved);
   ASSERT_FALSE(flushes.empty());

@@ -1,0 +1,189 @@
+// The safe replace of a file: what it keeps of the old file when it cannot
+// succeed, and the mode the new file gets.
+#include "engine/safe_file.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/engine/lock_refusals.h"
+#include "tests/support/file_size_limit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+const Bytes kOld = {'o', 'l', 'd'};
+const Bytes kNew = {'n', 'e', 'w', ' ', 'o', 'n', 'e'};
+
+class SafeFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "plk_safe XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    ClearRefusals();
+    fs::remove_all(dir);
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+
+  static void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+  }
+
+  static Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+  }
+
+  fs::path dir;
+};
+
+TEST_F(SafeFile, ANewFileGetsTheUsualModeNotThePrivateOne) {
+  const mode_t old = ::umask(022);
+  const std::string path = PathOf("save.dat");
+  const ReplaceOutcome outcome = ReplaceFile(path, kNew);
+  ::umask(old);
+  ASSERT_TRUE(outcome) << std::strerror(outcome.error);
+  EXPECT_EQ(outcome.file, path);
+  EXPECT_EQ(outcome.folder, dir.string());
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
+  EXPECT_EQ(ReadBytes(path), kNew);
+  EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"}) << "no temporary file may stay";
+}
+
+// ---- Replaces that cannot succeed keep the old file (the tests run as root, so ----
+// ---- a read-only folder alone would not stop them) ----
+
+TEST_F(SafeFile, AReplaceIntoAMissingFolderFailsAndNamesIt) {
+  const std::string path = PathOf("no/such/folder/save.dat");
+  errno = 0;
+  const ReplaceOutcome outcome = ReplaceFile(path, kNew);
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.error, ENOENT);
+  EXPECT_EQ(errno, ENOENT) << "the reason is told";
+  EXPECT_EQ(outcome.folder, PathOf("no/such/folder"));
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(SafeFile, AReplaceOverADirectoryFailsAndKeepsIt) {
+  const std::string path = PathOf("taken");
+  fs::create_directory(path);
+  WriteBytes(PathOf("taken/inside"), {1, 2, 3});
+  errno = 0;
+  const ReplaceOutcome outcome = ReplaceFile(path, kNew);
+  EXPECT_FALSE(outcome);
+  EXPECT_EQ(outcome.error, EISDIR) << "the rename's reason, not the clean-up's";
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(fs::is_directory(path));
+  EXPECT_EQ(ReadBytes(PathOf("taken/inside")), (Bytes{1, 2, 3}));
+  EXPECT_EQ(Entries(), std::set<std::string>{"taken"}) << "no temporary file may stay";
+}
+
+TEST_F(SafeFile, AReplaceIntoAKernelFolderFails) {
+  EXPECT_FALSE(ReplaceFile("/proc/plk_save_test.dat", kNew));
+  EXPECT_FALSE(fs::exists("/proc/plk_save_test.dat"));
+}
+
+TEST_F(SafeFile, AFailedWriteKeepsTheOldFile) {
+  const std::string path = PathOf("plnkgame.dat");
+  WriteBytes(path, kOld);
+  {
+    FileSizeLimit limit(64);  // a disk that fills up after 64 bytes
+    ASSERT_TRUE(limit.ok());
+    errno = 0;
+    const ReplaceOutcome outcome = ReplaceFile(path, Bytes(4096, 'n'));
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.error, EFBIG) << "the write's reason, not the clean-up's";
+  }
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"}) << "no temporary file may stay";
+}
+
+// An immutable folder refuses even root.
+class ImmutableFlag {
+ public:
+  explicit ImmutableFlag(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY)) {
+    ok_ = fd_ >= 0 && Change(true);
+  }
+  ~ImmutableFlag() {
+    if (ok_) Change(false);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool Change(bool on) {
+    int flags = 0;
+    if (ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) return false;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    return ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  int fd_;
+  bool ok_ = false;
+};
+
+// A folder the test cannot write in: one without write permission, as a player
+// meets it; root writes there anyway, so for root an immutable one. Not ok
+// where neither can be made.
+class UnwritableFolder {
+ public:
+  explicit UnwritableFolder(const std::string& path) : path_(path) {
+    if (::stat(path_.c_str(), &before_) != 0 || ::chmod(path_.c_str(), 0555) != 0) return;
+    ok_ = ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0;
+    if (!ok_) ok_ = frozen_.emplace(path_).ok();
+  }
+  ~UnwritableFolder() {
+    frozen_.reset();
+    ::chmod(path_.c_str(), before_.st_mode & 07777);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string path_;
+  struct stat before_ {};
+  std::optional<ImmutableFlag> frozen_;
+  bool ok_ = false;
+};
+
+TEST_F(SafeFile, AReplaceIntoAnUnwritableFolderKeepsTheOldFile) {
+  const std::string path = PathOf("plnkgame.dat");
+  WriteBytes(path, kOld);
+  {
+    UnwritableFolder unwritable(dir.string());
+    if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder this user may not write here";
+    const ReplaceOutcome outcome = ReplaceFile(path, kNew);
+    EXPECT_FALSE(outcome);
+    EXPECT_EQ(outcome.folder, dir.string());
+  }
+  EXPECT_EQ(ReadBytes(path), kOld);
+  EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"});
+}
+
+}  // namespace
