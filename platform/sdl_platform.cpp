@@ -136,36 +136,6 @@ extern "C" void DieWithBoxShower() {
 constexpr Uint32 kFullScreenWaitMilliseconds = 3000;
 constexpr Uint32 kFullScreenPollMilliseconds = 10;
 
-Uint32 MapColor(const SDL_Surface* surface, int color) {
-  return SDL_MapRGB(surface->format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
-
-// 0xRRGGBB of a surface pixel.
-int ColorAt(const SDL_Surface* surface, int x, int y) {
-  const int bytes = surface->format->BytesPerPixel;
-  const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
-  Uint32 value = 0;
-  std::memcpy(&value, at, static_cast<std::size_t>(bytes));
-  Uint8 red = 0, green = 0, blue = 0;
-  SDL_GetRGB(value, surface->format, &red, &green, &blue);
-  return (red << 16) | (green << 8) | blue;
-}
-
-// Locks the surface for its pixels where it must be.
-class SurfaceLock {
- public:
-  explicit SurfaceLock(SDL_Surface* surface)
-      : surface_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0 ? surface : nullptr) {}
-  ~SurfaceLock() {
-    if (surface_ != nullptr) SDL_UnlockSurface(surface_);
-  }
-  SurfaceLock(const SurfaceLock&) = delete;
-  SurfaceLock& operator=(const SurfaceLock&) = delete;
-
- private:
-  SDL_Surface* surface_;
-};
-
 // Starts the browser in a grandchild, so no child is left for us to reap, and
 // reports why the launcher could not be executed, 0 when it was: the
 // grandchild writes its exec error into a close-on-exec pipe, which otherwise
@@ -254,44 +224,19 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+  if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_)) {
     DestroyMainWindow();
     return false;
   }
   // A Wayland client cannot place its window: the compositor moves it.
   if (IsWaylandDriver()) SDL_SetWindowHitTest(window_, HitTest, this);
-  CreateCanvas(width, height);
   return true;
 }
 
-void SdlPlatform::CreateCanvas(int width, int height) {
-  const int canvasWidth = std::max(width, kGameWidth);
-  const int canvasHeight = std::max(height, kGameHeight);
-  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(canvasWidth) * canvasHeight,
-                                    static_cast<std::uint32_t>(backgroundColor_) & 0xFFFFFF);
-  for (int row = 0; row < std::min(canvasHeight_, canvasHeight); ++row) {
-    std::copy_n(&canvas_[static_cast<std::size_t>(row) * canvasWidth_], canvasWidth_,
-                &canvas[static_cast<std::size_t>(row) * canvasWidth]);
-  }
-  canvas_ = std::move(canvas);
-  canvasWidth_ = canvasWidth;
-  canvasHeight_ = canvasHeight;
-  MarkChanged({0, 0, canvasWidth_, canvasHeight_});
-}
-
-void SdlPlatform::EnsureCanvas(int width, int height) {
-  if (width > canvasWidth_ || height > canvasHeight_) CreateCanvas(width, height);
-}
-
 void SdlPlatform::DestroyMainWindow() {
+  presenter_.Stop();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   window_ = nullptr;
-  canvas_.clear();
-  canvasWidth_ = canvasHeight_ = 0;
-  changed_ = {};
-  presentDue_ = repaint_ = false;
-  surfaceWidth_ = surfaceHeight_ = 0;
-  fit_ = {};
   fullScreen_ = ownFullScreen_ = false;
   focused_ = true;
   dragTest_ = nullptr;
@@ -314,7 +259,7 @@ void SdlPlatform::ShowMainWindow(bool show) {
   if (window_ == nullptr) return;
   if (show) {
     SDL_ShowWindow(window_);
-    presentDue_ = true;
+    presenter_.ShowAgain();
   } else {
     SDL_HideWindow(window_);
   }
@@ -333,11 +278,11 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
   if (width > 0 && height > 0) {
     SDL_SetWindowSize(window_, width, height);
-    EnsureCanvas(width, height);
+    presenter_.Resized(width, height);
   }
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
-  presentDue_ = true;
+  presenter_.ShowAgain();
 }
 
 bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
@@ -354,9 +299,7 @@ bool SdlPlatform::SetFullScreen(bool on) {
     LeaveFullScreen();
     return false;
   }
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  Layout(width, height);
+  presenter_.SetScaled(true);
   return true;
 }
 
@@ -386,9 +329,7 @@ bool SdlPlatform::EnterFullScreen() {
 void SdlPlatform::LeaveFullScreen() {
   if (!ownFullScreen_) SDL_SetWindowFullscreen(window_, 0);
   fullScreen_ = ownFullScreen_ = false;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(window_, &width, &height);
-  Layout(width, height);
+  presenter_.SetScaled(false);
 }
 
 // Waits until the X server has the window over the whole display, as SDL
@@ -405,14 +346,6 @@ bool SdlPlatform::CoversDisplay(int display) {
     SDL_Delay(kFullScreenPollMilliseconds);
     SDL_PumpEvents();
   }
-}
-
-// The surface is drawn again whole for a window of this size.
-void SdlPlatform::Layout(int width, int height) {
-  surfaceWidth_ = width;
-  surfaceHeight_ = height;
-  fit_ = fullScreen_ ? PictureFit(width, height, kGameWidth, kGameHeight) : PictureFit();
-  repaint_ = true;
 }
 
 void SdlPlatform::SetDragTest(std::function<bool(int x, int y)> draggable) {
@@ -439,13 +372,12 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
       focused_ = sdlEvent.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
       return;
     case SDL_WINDOWEVENT_EXPOSED:
-      presentDue_ = true;
+      presenter_.ShowAgain();
       event.type = EventType::Paint;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
       // The window's surface is a new one.
-      if (!fullScreen_) EnsureCanvas(sdlEvent.window.data1, sdlEvent.window.data2);
-      repaint_ = true;
+      presenter_.Resized(sdlEvent.window.data1, sdlEvent.window.data2);
       event.type = EventType::Size;
       break;
     default:
@@ -481,9 +413,8 @@ void SdlPlatform::PumpEvents() {
   }
 }
 
-// Full screen shows the picture scaled: the mouse speaks in its pixels.
+// The mouse speaks in the picture's pixels (scaled in full screen).
 void SdlPlatform::ToPicturePixels(SDL_Event* event) const {
-  if (!fullScreen_) return;
   Sint32* x = nullptr;
   Sint32* y = nullptr;
   if (event->type == SDL_MOUSEMOTION) {
@@ -495,8 +426,10 @@ void SdlPlatform::ToPicturePixels(SDL_Event* event) const {
   } else {
     return;
   }
-  *x = fit_.PictureColumn(*x);
-  *y = fit_.PictureRow(*y);
+  int pictureX = *x, pictureY = *y;
+  presenter_.ToPicture(&pictureX, &pictureY);
+  *x = pictureX;
+  *y = pictureY;
 }
 
 bool SdlPlatform::PollEvent(PlatformEvent* event) {
@@ -540,124 +473,12 @@ int SdlPlatform::GetModifiers() {
   return videoReady_ ? ModifierBits(static_cast<Uint16>(SDL_GetModState())) : 0;
 }
 
-void SdlPlatform::MarkChanged(const Rect& area) {
-  if (area.Empty()) return;
-  if (changed_.Empty()) {
-    changed_ = area;
-    return;
-  }
-  changed_ = {std::min(changed_.left, area.left), std::min(changed_.top, area.top),
-              std::max(changed_.right, area.right), std::max(changed_.bottom, area.bottom)};
-}
+void SdlPlatform::Blit(const PixelView& source, int x, int y) { presenter_.Blit(source, x, y); }
 
-void SdlPlatform::Blit(const PixelView& source, int x, int y) {
-  if (window_ == nullptr || source.top == nullptr) return;
-  // 64-bit bounds: a position near INT_MAX must clip, not wrap.
-  const long long left = std::max<long long>(x, 0);
-  const long long top = std::max<long long>(y, 0);
-  const long long right = std::min<long long>(static_cast<long long>(x) + source.width, canvasWidth_);
-  const long long bottom = std::min<long long>(static_cast<long long>(y) + source.height, canvasHeight_);
-  if (right <= left || bottom <= top) return;
-  for (long long row = top; row < bottom; ++row) {
-    const unsigned char* from = source.top + (row - y) * source.rowStep + 3 * (left - x);
-    std::uint32_t* to = &canvas_[static_cast<std::size_t>(row * canvasWidth_ + left)];
-    for (long long column = left; column < right; ++column, from += 3) {
-      *to++ = from[0] | (from[1] << 8) | (static_cast<std::uint32_t>(from[2]) << 16);
-    }
-  }
-  MarkChanged({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-               static_cast<int>(bottom)});
-}
-
-int SdlPlatform::ShownWidth() const {
-  if (fullScreen_) return kGameWidth;
-  int width = 0;
-  SDL_GetWindowSize(window_, &width, nullptr);
-  return std::min(width, canvasWidth_);
-}
-
-int SdlPlatform::ShownHeight() const {
-  if (fullScreen_) return kGameHeight;
-  int height = 0;
-  SDL_GetWindowSize(window_, nullptr, &height);
-  return std::min(height, canvasHeight_);
-}
-
-// The window pixels that show a canvas area.
-Rect SdlPlatform::WindowAreaOf(const Rect& canvasArea) const {
-  if (fullScreen_) {
-    return fit_.WindowAreaOf({canvasArea.left, canvasArea.top, std::min(canvasArea.right, kGameWidth),
-                              std::min(canvasArea.bottom, kGameHeight)});
-  }
-  const Rect area{canvasArea.left, canvasArea.top, std::min(canvasArea.right, surfaceWidth_),
-                  std::min(canvasArea.bottom, surfaceHeight_)};
-  return area.Empty() ? Rect{} : area;
-}
-
-// Copies what the canvas shows in a window area into the surface, converted
-// to its pixel format.
-void SdlPlatform::Draw(SDL_Surface* surface, const Rect& area) {
-  const SurfaceLock lock(surface);
-  const int width = area.right - area.left;
-  auto* target = static_cast<Uint8*>(surface->pixels) + area.top * surface->pitch +
-                 area.left * surface->format->BytesPerPixel;
-  constexpr int kPixelBytes = static_cast<int>(sizeof(std::uint32_t));
-  if (!fullScreen_) {
-    SDL_ConvertPixels(width, area.bottom - area.top, SDL_PIXELFORMAT_XRGB8888,
-                      &canvas_[static_cast<std::size_t>(area.top) * canvasWidth_ + area.left],
-                      canvasWidth_ * kPixelBytes, surface->format->format, target, surface->pitch);
-    return;
-  }
-  scaledRow_.resize(static_cast<std::size_t>(width));
-  const Rect& placed = fit_.Placed();
-  const std::vector<int>& columns = fit_.Columns();
-  for (int y = area.top; y < area.bottom; ++y, target += surface->pitch) {
-    const std::uint32_t* from =
-        &canvas_[static_cast<std::size_t>(fit_.Rows()[y - placed.top]) * canvasWidth_];
-    for (int x = 0; x < width; ++x) scaledRow_[x] = from[columns[area.left + x - placed.left]];
-    SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, scaledRow_.data(), width * kPixelBytes,
-                      surface->format->format, target, surface->pitch);
-  }
-}
-
-void SdlPlatform::Present() {
-  if (window_ == nullptr) return;
-  // Valid until the window's size changes; SDL makes a new one then.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
-  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
-  const bool whole = repaint_ || presentDue_;
-  if (repaint_) {
-    SDL_FillRect(surface, nullptr, MapColor(surface, backgroundColor_));
-    changed_ = {0, 0, canvasWidth_, canvasHeight_};
-  }
-  if (changed_.Empty() && !whole) return;
-  const Rect area = WindowAreaOf(changed_);
-  if (!area.Empty()) Draw(surface, area);
-  changed_ = {};
-  repaint_ = presentDue_ = false;
-  if (whole) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (!area.Empty()) {
-    const SDL_Rect shown{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
-  }
-  ++framesPresented_;
-}
+void SdlPlatform::Present() { presenter_.Present(); }
 
 bool SdlPlatform::ReadShownPixel(int x, int y, int* color) {
-  if (window_ == nullptr || x < 0 || y < 0 || x >= ShownWidth() || y >= ShownHeight()) {
-    return false;
-  }
-  Present();
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return false;
-  const int windowX = fullScreen_ ? fit_.WindowColumnOf(x) : x;
-  const int windowY = fullScreen_ ? fit_.WindowRowOf(y) : y;
-  if (windowX >= surface->w || windowY >= surface->h) return false;
-  const SurfaceLock lock(surface);
-  *color = ColorAt(surface, windowX, windowY);
-  return true;
+  return presenter_.ReadShownPixel(x, y, color);
 }
 
 void SdlPlatform::GetCursorPos(int* x, int* y) {
@@ -678,8 +499,9 @@ void SdlPlatform::GetCursorPos(int* x, int* y) {
     clientY = globalY - windowY;
   }
   // Full screen gives game pixels too.
-  *x = fullScreen_ ? fit_.PictureColumn(clientX) : clientX;
-  *y = fullScreen_ ? fit_.PictureRow(clientY) : clientY;
+  presenter_.ToPicture(&clientX, &clientY);
+  *x = clientX;
+  *y = clientY;
 }
 
 void SdlPlatform::GetDesktopSize(int* width, int* height) {

@@ -1,8 +1,7 @@
 #pragma once
-// The real platform on SDL2: one window with a persistent picture (the canvas)
-// that blits update and Present copies, the changed part alone, into the
-// window's own surface (scaled to fit in full screen), events translated by
-// sdl_events.h, and the message box, clipboard and browser of the desktop.
+// The real platform on SDL2: one window, shown by a Presenter (presenter.h),
+// events translated by sdl_events.h, and the message box, clipboard and
+// browser of the desktop.
 
 #include <cstdint>
 #include <deque>
@@ -10,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_fit.h"
 #include "platform/platform.h"
+#include "platform/presenter.h"
 
 struct SDL_Window;
-struct SDL_Surface;
 union SDL_Event;
 
 // Client size of a window created with width or height 0.
@@ -51,7 +49,7 @@ class SdlPlatform : public Platform {
 
   void Blit(const PixelView& source, int x, int y) override;
   void Present() override;
-  std::uint64_t FramesPresented() const override { return framesPresented_; }
+  std::uint64_t FramesPresented() const override { return presenter_.FramesPresented(); }
 
   void GetCursorPos(int* x, int* y) override;
   void GetDesktopSize(int* width, int* height) override;
@@ -67,40 +65,19 @@ class SdlPlatform : public Platform {
   bool Draggable(int x, int y) const;
 
  private:
-  void CreateCanvas(int width, int height);
-  void EnsureCanvas(int width, int height);
-  void MarkChanged(const Rect& area);
   bool EnterFullScreen();
   void LeaveFullScreen();
   bool CoversDisplay(int display);
-  void Layout(int width, int height);
-  Rect WindowAreaOf(const Rect& canvasArea) const;
-  void Draw(SDL_Surface* surface, const Rect& area);
   void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
   void PumpEvents();
-  int ShownWidth() const;
-  int ShownHeight() const;
 
   bool videoReady_ = false;
   // Why video did not start (no desktop, or none that SDL could reach).
   std::string noDesktop_;
   int backgroundColor_ = 0xFFFFFF;
   SDL_Window* window_ = nullptr;
-  // The window's picture, 0x00RRGGBB per pixel, at least the client size.
-  std::vector<std::uint32_t> canvas_;
-  int canvasWidth_ = 0;
-  int canvasHeight_ = 0;
-  Rect changed_;          // canvas area not yet copied to the window's surface
-  bool presentDue_ = false;  // the whole surface is to be shown again
-  bool repaint_ = false;     // the whole surface is to be drawn again
-  // The window size the surface was last drawn for, and in full screen where
-  // the picture lies in it.
-  int surfaceWidth_ = 0;
-  int surfaceHeight_ = 0;
-  PictureFit fit_;
-  std::vector<std::uint32_t> scaledRow_;
-  std::uint64_t framesPresented_ = 0;
+  Presenter presenter_;
   bool fullScreen_ = false;
   // Full screen that the window made itself, without a window manager.
   bool ownFullScreen_ = false;

@@ -1,0 +1,206 @@
+#include "platform/presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kPixelBytes = static_cast<int>(sizeof(std::uint32_t));
+
+Uint32 MapColor(const SDL_Surface* surface, int color) {
+  return SDL_MapRGB(surface->format, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+// 0xRRGGBB of a surface pixel.
+int ColorAt(const SDL_Surface* surface, int x, int y) {
+  const int bytes = surface->format->BytesPerPixel;
+  const auto* at = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bytes;
+  Uint32 value = 0;
+  std::memcpy(&value, at, static_cast<std::size_t>(bytes));
+  Uint8 red = 0, green = 0, blue = 0;
+  SDL_GetRGB(value, surface->format, &red, &green, &blue);
+  return (red << 16) | (green << 8) | blue;
+}
+
+// Locks the surface for its pixels where it must be.
+class SurfaceLock {
+ public:
+  explicit SurfaceLock(SDL_Surface* surface)
+      : surface_(SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) == 0 ? surface : nullptr) {}
+  ~SurfaceLock() {
+    if (surface_ != nullptr) SDL_UnlockSurface(surface_);
+  }
+  SurfaceLock(const SurfaceLock&) = delete;
+  SurfaceLock& operator=(const SurfaceLock&) = delete;
+
+ private:
+  SDL_Surface* surface_;
+};
+
+Rect Intersection(const Rect& a, const Rect& b) {
+  const Rect area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom)};
+  return area.Empty() ? Rect{} : area;
+}
+
+}  // namespace
+
+bool Presenter::Start(SDL_Window* window, int width, int height, int background) {
+  Stop();
+  if (SDL_GetWindowSurface(window) == nullptr) return false;
+  window_ = window;
+  background_ = background;
+  GrowCanvas(width, height);
+  SDL_GetWindowSize(window_, &width, &height);
+  Layout(width, height);
+  return true;
+}
+
+void Presenter::Stop() {
+  window_ = nullptr;
+  canvas_.clear();
+  canvasWidth_ = canvasHeight_ = 0;
+  changed_ = picture_ = {};
+  whole_ = scaled_ = false;
+  surfaceWidth_ = surfaceHeight_ = 0;
+  fit_ = PictureFit();
+}
+
+void Presenter::GrowCanvas(int width, int height) {
+  const int canvasWidth = std::max({width, canvasWidth_, kGameWidth});
+  const int canvasHeight = std::max({height, canvasHeight_, kGameHeight});
+  if (canvasWidth == canvasWidth_ && canvasHeight == canvasHeight_) return;
+  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(canvasWidth) * canvasHeight,
+                                    static_cast<std::uint32_t>(background_) & 0xFFFFFF);
+  for (int row = 0; row < canvasHeight_; ++row) {
+    std::copy_n(&canvas_[static_cast<std::size_t>(row) * canvasWidth_], canvasWidth_,
+                &canvas[static_cast<std::size_t>(row) * canvasWidth]);
+  }
+  canvas_ = std::move(canvas);
+  canvasWidth_ = canvasWidth;
+  canvasHeight_ = canvasHeight;
+  MarkChanged({0, 0, canvasWidth_, canvasHeight_});
+}
+
+void Presenter::MarkChanged(const Rect& area) {
+  if (area.Empty()) return;
+  if (changed_.Empty()) {
+    changed_ = area;
+    return;
+  }
+  changed_ = {std::min(changed_.left, area.left), std::min(changed_.top, area.top),
+              std::max(changed_.right, area.right), std::max(changed_.bottom, area.bottom)};
+}
+
+void Presenter::Blit(const PixelView& source, int x, int y) {
+  if (window_ == nullptr || source.top == nullptr) return;
+  // 64-bit bounds: a position near INT_MAX must clip, not wrap.
+  const long long left = std::max<long long>(x, 0);
+  const long long top = std::max<long long>(y, 0);
+  const long long right = std::min<long long>(static_cast<long long>(x) + source.width, canvasWidth_);
+  const long long bottom = std::min<long long>(static_cast<long long>(y) + source.height, canvasHeight_);
+  if (right <= left || bottom <= top) return;
+  for (long long row = top; row < bottom; ++row) {
+    const unsigned char* from = source.top + (row - y) * source.rowStep + 3 * (left - x);
+    std::uint32_t* to = &canvas_[static_cast<std::size_t>(row * canvasWidth_ + left)];
+    for (long long column = left; column < right; ++column, from += 3) {
+      *to++ = from[0] | (from[1] << 8) | (static_cast<std::uint32_t>(from[2]) << 16);
+    }
+  }
+  MarkChanged({static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+               static_cast<int>(bottom)});
+}
+
+void Presenter::Resized(int width, int height) {
+  if (!scaled_) GrowCanvas(width, height);
+  whole_ = true;
+}
+
+void Presenter::SetScaled(bool scaled) {
+  if (window_ == nullptr) return;
+  scaled_ = scaled;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  Layout(width, height);
+}
+
+// The fit for a window of this size; everything is drawn again.
+void Presenter::Layout(int width, int height) {
+  surfaceWidth_ = width;
+  surfaceHeight_ = height;
+  if (scaled_) {
+    picture_ = {0, 0, kGameWidth, kGameHeight};
+    fit_ = PictureFit(width, height, kGameWidth, kGameHeight);
+  } else {
+    picture_ = {0, 0, std::min(width, canvasWidth_), std::min(height, canvasHeight_)};
+    fit_ = PictureFit(picture_.right, picture_.bottom, picture_.right, picture_.bottom);
+  }
+  whole_ = true;
+}
+
+void Presenter::ToPicture(int* x, int* y) const {
+  // No fit before the window has a size.
+  if (fit_.Placed().Empty()) return;
+  *x = fit_.PictureColumn(*x);
+  *y = fit_.PictureRow(*y);
+}
+
+// Copies what the canvas shows in a window area, which the picture covers,
+// into the surface, converted to its pixel format.
+void Presenter::Draw(SDL_Surface* surface, const Rect& area) {
+  const SurfaceLock lock(surface);
+  const int width = area.right - area.left;
+  auto* target = static_cast<Uint8*>(surface->pixels) + area.top * surface->pitch +
+                 area.left * surface->format->BytesPerPixel;
+  row_.resize(static_cast<std::size_t>(width));
+  const Rect& placed = fit_.Placed();
+  const int* columns = &fit_.Columns()[area.left - placed.left];
+  for (int y = area.top; y < area.bottom; ++y, target += surface->pitch) {
+    const std::uint32_t* from =
+        &canvas_[static_cast<std::size_t>(fit_.Rows()[y - placed.top]) * canvasWidth_];
+    for (int x = 0; x < width; ++x) row_[x] = from[columns[x]];
+    SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_XRGB8888, row_.data(), width * kPixelBytes,
+                      surface->format->format, target, surface->pitch);
+  }
+}
+
+void Presenter::Present() {
+  if (window_ == nullptr) return;
+  // Valid until the window's size changes; SDL makes a new one then.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
+  if (whole_) {
+    SDL_FillRect(surface, nullptr, MapColor(surface, background_));
+    changed_ = picture_;
+  }
+  if (changed_.Empty()) return;
+  const Rect area = fit_.WindowAreaOf(Intersection(changed_, picture_));
+  if (!area.Empty()) Draw(surface, area);
+  changed_ = {};
+  if (whole_) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (!area.Empty()) {
+    const SDL_Rect shown{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  }
+  whole_ = false;
+  ++framesPresented_;
+}
+
+bool Presenter::ReadShownPixel(int x, int y, int* color) {
+  if (window_ == nullptr) return false;
+  Present();
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || x < 0 || y < 0 || x >= picture_.right || y >= picture_.bottom) {
+    return false;
+  }
+  const int windowX = fit_.WindowColumnOf(x);
+  const int windowY = fit_.WindowRowOf(y);
+  if (windowX >= surface->w || windowY >= surface->h) return false;
+  const SurfaceLock lock(surface);
+  *color = ColorAt(surface, windowX, windowY);
+  return true;
+}
