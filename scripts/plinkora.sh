@@ -10,9 +10,14 @@ root=$(pwd)
 mode=${1:-play}
 jobs=$(nproc)
 
-packages=(
-  build-essential cmake pkg-config git
+# What building and running the game needs (xdg-open opens the web page).
+game_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
+  xdg-utils
+)
+# What the tests, benchmarks and fuzz targets need besides.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox weston
@@ -22,9 +27,9 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing() {
+install_missing() { # install_missing <package...>
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -35,9 +40,10 @@ install_missing() {
 }
 
 # The main build, in build/: play makes the program and its data there, test
-# everything. Both configure it alike, so neither rebuilds what the other built
-# there; warnings are errors in it (the test command keeps it free of them).
-main_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON)
+# everything. A warning never stops the player's build (a newer compiler warns
+# of more); the test command keeps the code free of them.
+play_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=OFF -DPLK_WERROR=OFF)
+test_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=ON -DPLK_WERROR=ON)
 
 configure() { # configure <dir> <cmake options...>
   local dir=$1; shift
@@ -51,7 +57,7 @@ build() { # build <dir> <cmake options...>: every target
 
 play() {
   # The program and its data only: no test or benchmark program.
-  configure "$root/build" "${main_options[@]}"
+  configure "$root/build" "${play_options[@]}"
   cmake --build "$root/build" -j "$jobs" --target plinkora plk_game_data
   # The program finds its data folder (build/game) from its own place.
   exec "$root/build/screens/plinkora"
@@ -59,7 +65,7 @@ play() {
 
 run_tests() {
   # Main build: every unit and end-to-end test.
-  build "$root/build" "${main_options[@]}"
+  build "$root/build" "${test_options[@]}"
   (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
   # Sanitizer build: the unit tests again under address and undefined-behaviour checks
@@ -73,9 +79,8 @@ run_tests() {
   bash "$root/fuzz/run_all.sh" "$root/build-fuzz" "${PLK_FUZZ_SECONDS:-60}"
 }
 
-install_missing
 case "$mode" in
-  play) play ;;
-  test) run_tests ;;
+  play) install_missing "${game_packages[@]}"; play ;;
+  test) install_missing "${game_packages[@]}" "${test_packages[@]}"; run_tests ;;
   *) echo "usage: $0 play|test" >&2; exit 2 ;;
 esac
