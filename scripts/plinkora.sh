@@ -10,21 +10,26 @@ root=$(pwd)
 mode=${1:-play}
 jobs=$(nproc)
 
-packages=(
-  build-essential cmake pkg-config git
+# What building and running the game needs (xdg-open opens the web page).
+game_packages=(
+  build-essential cmake pkg-config
   libsdl2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
+  xdg-utils
+)
+# What the tests, benchmarks and fuzz targets need besides.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox weston
+  xvfb xdotool imagemagick x11-utils openbox weston locales
 )
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing() {
+install_missing() { # install_missing <package...>
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then
@@ -35,9 +40,10 @@ install_missing() {
 }
 
 # The main build, in build/: play makes the program and its data there, test
-# everything. Both configure it alike, so neither rebuilds what the other built
-# there; warnings are errors in it (the test command keeps it free of them).
-main_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_WERROR=ON)
+# everything. A warning never stops the player's build (a newer compiler warns
+# of more); the test command keeps the code free of them.
+play_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=OFF -DPLK_WERROR=OFF)
+test_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=ON -DPLK_WERROR=ON)
 
 configure() { # configure <dir> <cmake options...>
   local dir=$1; shift
@@ -51,7 +57,7 @@ build() { # build <dir> <cmake options...>: every target
 
 play() {
   # The program and its data only: no test or benchmark program.
-  configure "$root/build" "${main_options[@]}"
+  configure "$root/build" "${play_options[@]}"
   cmake --build "$root/build" -j "$jobs" --target plinkora plk_game_data
   # The program finds its data folder (build/game) from its own place.
   exec "$root/build/screens/plinkora"
@@ -59,7 +65,7 @@ play() {
 
 run_tests() {
   # Main build: every unit and end-to-end test.
-  build "$root/build" "${main_options[@]}"
+  build "$root/build" "${test_options[@]}"
   (cd "$root/build" && ctest --output-on-failure -j "$jobs")
 
   # Sanitizer build: the unit tests again under address and undefined-behaviour checks
@@ -83,10 +89,6 @@ generate_test_locales() {
     [ -z "$(LC_ALL=$name locale 2>&1 >/dev/null)" ] || missing+=("$name")
   done
   [ ${#missing[@]} -gt 0 ] || return 0
-  if ! dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed"; then
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales
-  fi
   for name in "${missing[@]}"; do
     as_root sed -i "s/^# *\($name UTF-8\)$/\1/" /etc/locale.gen
     grep -qx "$name UTF-8" /etc/locale.gen || echo "$name UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
@@ -94,9 +96,8 @@ generate_test_locales() {
   as_root locale-gen
 }
 
-install_missing
 case "$mode" in
-  play) play ;;
-  test) generate_test_locales; run_tests ;;
+  play) install_missing "${game_packages[@]}"; play ;;
+  test) install_missing "${game_packages[@]}" "${test_packages[@]}"; generate_test_locales; run_tests ;;
   *) echo "usage: $0 play|test" >&2; exit 2 ;;
 esac
