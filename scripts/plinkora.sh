@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Set up, build and then play or test Plinkora on Debian 12.
-#   bash scripts/plinkora.sh play   install what is missing, build the program and its data, start the game
-#   bash scripts/plinkora.sh test   install what is missing, build everything, run every test
+#   bash scripts/plinkora.sh play   install what the game lacks, build the program and its data, start the game
+#   bash scripts/plinkora.sh test   install what the game and the tests lack, build everything, run every test
 # Both are idempotent: installed packages and up-to-date builds are skipped.
 set -euo pipefail
 
@@ -41,7 +41,8 @@ install_missing() { # install_missing <package...>
 
 # The main build, in build/: play makes the program and its data there, test
 # everything. A warning never stops the player's build (a newer compiler warns
-# of more); the test command keeps the code free of them.
+# of more); the test command keeps the code free of them. So a switch between
+# the two recompiles the game's sources.
 play_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=OFF -DPLK_WERROR=OFF)
 test_options=(-DCMAKE_BUILD_TYPE=Release -DPLK_TESTS=ON -DPLK_WERROR=ON)
 

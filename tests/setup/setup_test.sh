@@ -27,6 +27,7 @@ cmake -G "Unix Makefiles" -S "$source" -B "$work" "${options[@]}" >"$work/config
 make -n -C "$work" -f CMakeFiles/Makefile2 all MAKE=true >"$work/dry-run.log" 2>&1 \
   || { tail -20 "$work/dry-run.log" >&2; fail "dry run failed"; }
 linked=$(grep -o -- '-f [^ ]*/build\.make' "$work/dry-run.log" | sort -u | while read -r _ makefile; do
+  [ -f "$work/$makefile" ] || fail "the dry run names $makefile, which is not there"
   ! grep -q 'Linking CXX executable' "$work/$makefile" || basename "$(dirname "$makefile")" .dir
 done | sort)
 [ -n "$linked" ] || fail "the default build links no program (see $work/dry-run.log)"
