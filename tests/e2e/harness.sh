@@ -238,6 +238,10 @@ e2e_start_wayland() {
     e2e_kill_compositor TERM
     e2e_skip "weston could not start a compositor on $DISPLAY: $(tail -n 1 "$E2E_OUT/weston.log")"
   fi
+  # The X focus stays on its window from now on: left to follow the pointer,
+  # it would leave as the pointer does, and weston, when it comes back, gives
+  # the keyboard to the surface it had before, which may be none.
+  e2e_focus_window
   E2E_VIDEO_DRIVER=wayland
 }
 
