@@ -22,48 +22,24 @@
 #include <vector>
 
 #include "tests/engine/lock_refusals.h"
+#include "tests/engine/scratch_folder.h"
 #include "tests/support/file_size_limit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<unsigned char>;
+using Bytes = ScratchFolder::Bytes;
 
 const Bytes kOld = {'o', 'l', 'd'};
 const Bytes kNew = {'n', 'e', 'w', ' ', 'o', 'n', 'e'};
 
-class SafeFile : public testing::Test {
+// Every refusal given back after each test.
+class SafeFile : public ScratchFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "plk_safe XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
   void TearDown() override {
     ClearRefusals();
-    fs::remove_all(dir);
+    ScratchFolder::TearDown();
   }
-
-  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
-
-  static void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
-  }
-
-  static Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-  }
-
-  std::set<std::string> Entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-  }
-
-  fs::path dir;
 };
 
 TEST_F(SafeFile, ANewFileGetsTheUsualModeNotThePrivateOne) {

@@ -3,11 +3,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,40 +44,13 @@ int OpenDescriptorOf(const fs::path& path) {
 bool ClosedOnExec(int fd) { return fd >= 0 && (::fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
 
 // Another copy of the program in a child process: it takes its lock on path
-// and holds what it got until it is killed.
-class ForkedCopy {
+// and holds what it got until it is killed, which frees the lock. Its
+// allocations are safe after the fork: the C library's malloc is.
+class ForkedCopy : public HoldingChild {
  public:
-  explicit ForkedCopy(const std::string& path) {
-    int ready[2];
-    if (::pipe2(ready, O_CLOEXEC) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const SingleCopyLock lock(path);
-      const char state = static_cast<char>('0' + static_cast<int>(lock.state()));
-      [[maybe_unused]] const ssize_t told = ::write(ready[1], &state, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    if (pid_ > 0 && ::read(ready[0], &answer, 1) == 1) held_ = answer == '0' + static_cast<int>(State::kHeld);
-    ::close(ready[0]);
-  }
-  ~ForkedCopy() { Kill(); }
-  ForkedCopy(const ForkedCopy&) = delete;
-  ForkedCopy& operator=(const ForkedCopy&) = delete;
-
-  bool held() const { return held_; }
-  // Ends as a crash does.
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool held_ = false;
+  explicit ForkedCopy(const std::string& path)
+      : HoldingChild([&path] { return (new SingleCopyLock(path))->state() == State::kHeld; }) {}
+  bool held() const { return got(); }
 };
 
 class SingleCopyLockTest : public testing::Test {
