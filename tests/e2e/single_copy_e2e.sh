@@ -10,8 +10,10 @@
 # the file A's links to. A killed A leaves no lock behind: the next copy
 # starts. Where the file system serves no locks (flock refused with ENOLCK by a
 # preloaded library), a copy starts as before.
+# On NFS (flock refused with EBADF on a descriptor not open for writing, by
+# a preloaded library), a lock file of mode 0400 is made 0600 and B is refused.
 #   single_copy_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
-#                      <no-locks library>
+#                      <no-locks library> <NFS flock library>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
@@ -19,6 +21,7 @@ source "$(dirname "$0")/save_player.sh"
 source "$(dirname "$0")/message_box.sh"
 save_player_init "$1" "$2" "$3"
 no_locks=$4
+nfs_flock=$5
 readonly ALREADY_RUNNING="Plinkora is already running."
 folder=$(dirname "$save_file")
 
@@ -186,6 +189,23 @@ for kind in "a link to /dev/null" "a folder" "a fifo" "mode 0000"; do
 done
 rm -rf "$lock_file"
 
+# On NFS a lock file its owner may not write (an old umask of 0277) is made
+# 0600 and locked for writing; the folder's lock is no lock there. LD_PRELOAD
+# splits its list at blanks: the library goes by its name alone, found through
+# LD_LIBRARY_PATH, which does not.
+nfs=(LD_LIBRARY_PATH="$(dirname "$nfs_flock")" LD_PRELOAD="$(basename "$nfs_flock")")
+program_on_nfs="$E2E_OUT/plinkora on nfs"
+printf '#!/bin/sh\nexec env %q %q %q "$@"\n' "${nfs[@]}" "$program" > "$program_on_nfs"
+chmod +x "$program_on_nfs"
+: > "$lock_file"
+chmod 400 "$lock_file"
+use_copy A
+program=$program_on_nfs start_game
+expect_refused_beside_a "on NFS, a lock file of mode 0400" refused_nfs "${nfs[@]}"
+[ "$(stat -c %a "$lock_file")" = 600 ] || e2e_fail "on NFS the lock file is $(stat -c %a "$lock_file"), not 600"
+end_a "A on NFS"
+rm -f "$lock_file"
+
 # Two data homes whose saves are links to one file not made yet share its
 # lock: a copy with the second home is refused beside A with the first. A's
 # save is written through the link, which stays.
@@ -222,6 +242,6 @@ e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "the copy after a killed one ended with $E2E_EXIT_CODE"
 echo "single copy e2e: a second copy was refused (box closed, SIGTERM), the folder untouched;" \
   "also with a lock file that is a link to /dev/null, a folder, a fifo or of mode 0000, and" \
-  "from another data home whose save links to the same file;" \
+  "from another data home whose save links to the same file, and on NFS with a 0400 lock file;" \
   "another data home and a copy without locks ran beside; A saved $after_score points" \
   "(was ${before_score:-none}); after a killed copy the next one started"
