@@ -26,6 +26,7 @@ constexpr char kUniqueLetters[] = "XXXXXX";
 constexpr int kTemporaryTries = 8;
 // As many links as the kernel follows in one name.
 constexpr int kMaxLinkHops = 40;
+constexpr mode_t kPermissionBits = 0777;
 constexpr mode_t kLockFileMode = 0600;
 
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
@@ -45,6 +46,23 @@ mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// The new file keeps what the player set on the one it replaces: its mode,
+// and its group where the player may give it (EPERM: not a group of his).
+// A file made anew gets a new file's mode.
+bool TakeModeOf(const std::string& target, int fd) {
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    return ::fchmod(fd, NewFileMode()) == 0;
+  }
+  struct stat made {};
+  if (::fstat(fd, &made) != 0) return false;
+  if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+      errno != EPERM) {
+    return false;
+  }
+  return ::fchmod(fd, old.st_mode & kPermissionBits) == 0;
 }
 
 // True for base + marker with six letters or digits after it.
@@ -143,7 +161,7 @@ bool OpenTemporary(const std::string& path, Temporary& temporary) {
 bool WriteAndRename(const std::string& target, const std::vector<unsigned char>& bytes) {
   Temporary temporary;
   if (!OpenTemporary(target, temporary)) return false;
-  bool ok = ::fchmod(temporary.fd, NewFileMode()) == 0 && WriteAll(temporary.fd, bytes) &&
+  bool ok = TakeModeOf(target, temporary.fd) && WriteAll(temporary.fd, bytes) &&
             ::fsync(temporary.fd) == 0;
   ok = CloseAfter(ok, temporary.fd);
   ok = ok && std::rename(temporary.name.c_str(), target.c_str()) == 0;

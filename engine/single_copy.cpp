@@ -10,34 +10,83 @@
 
 namespace {
 
-bool IsRegularFile(int fd) {
-  struct stat status {};
-  return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+constexpr mode_t kLockFileMode = 0600;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// A lock file this user owns is made 0600: a umask cuts a new one's mode, and
+// one its owner may not write (an older umask of 0277) gets no lock on NFS.
+// Once he may write it, a read-only descriptor is replaced by one for writing.
+// A refused fchmod leaves the descriptor as it is.
+int KeepPrivate(const char* path, int fd, const struct stat& status) {
+  if (status.st_uid != ::geteuid() || (status.st_mode & 0777) == kLockFileMode ||
+      ::fchmod(fd, kLockFileMode) != 0 || (::fcntl(fd, F_GETFL) & O_ACCMODE) != O_RDONLY) {
+    return fd;
+  }
+  const int writable = OpenToLock(AT_FDCWD, path);
+  struct stat reopened {};
+  if (writable < 0 || ::fstat(writable, &reopened) != 0 || !SameFile(reopened, status) ||
+      (::fcntl(writable, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    if (writable >= 0) ::close(writable);
+    return fd;
+  }
+  ::close(fd);
+  return writable;
+}
+
+// The lock file, or -1 with errno the reason: anything but a regular file is
+// no lock file (EINVAL).
+int OpenLockFile(const char* path) {
+  const int fd = OpenToLock(AT_FDCWD, path, O_CREAT);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return KeepPrivate(path, fd, status);
+}
+
+void CloseUnless(bool locked, int& fd) {
+  if (locked || fd < 0) return;
+  ::close(fd);
+  fd = -1;
+}
+
+// The lock of an open descriptor, -1 standing for one that could not be opened.
+LockTry TryHeld(int fd) { return fd < 0 ? LockTry::kFailed : TryLock(fd, false); }
 
 }  // namespace
 
-SingleCopyLock::SingleCopyLock(const std::string& path) {
-  fd_ = OpenToLock(AT_FDCWD, path.c_str(), O_CREAT);
-  if (fd_ < 0) return;
-  if (!IsRegularFile(fd_)) {
+SingleCopyLock::SingleCopyLock(const std::string& path) : path_(path) {
+  fileFd_ = OpenLockFile(path.c_str());
+  int fileError = errno;
+  const LockTry file = TryHeld(fileFd_);
+  if (fileFd_ >= 0) fileError = errno;
+  folderFd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
+  const LockTry folder = TryHeld(folderFd_);
+  const int folderError = errno;
+  if (file == LockTry::kHeldElsewhere || folder == LockTry::kHeldElsewhere) {
+    state_ = State::kHeldElsewhere;
     Close();
     return;
   }
-  // Only another holder's lock says that another copy runs; any other refusal
-  // is a file system without locks to give.
-  const LockTry lock = TryLock(fd_, false);
-  if (lock == LockTry::kLocked) {
+  if (file == LockTry::kLocked || folder == LockTry::kLocked) {
     state_ = State::kHeld;
+    CloseUnless(file == LockTry::kLocked, fileFd_);
+    CloseUnless(folder == LockTry::kLocked, folderFd_);
     return;
   }
-  if (lock == LockTry::kHeldElsewhere) state_ = State::kHeldElsewhere;
+  error_ = fileFd_ >= 0 || folderFd_ < 0 ? fileError : folderError;
   Close();
 }
 
 SingleCopyLock::~SingleCopyLock() { Close(); }
 
 void SingleCopyLock::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  CloseUnless(false, fileFd_);
+  CloseUnless(false, folderFd_);
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/safe_file.h"
+
 namespace {
 
 constexpr char kSaveSubfolder[] = "plinkora";
@@ -75,8 +77,11 @@ std::string PrepareLockFile(const std::string& savePath) {
   if (savePath.empty()) return {};
   // Without its folder the lock file cannot be made: the program then goes on
   // unlocked, and its saves say why they fail.
-  EnsureFolder(savePath.substr(0, savePath.rfind('/')));
-  return savePath + kLockFileSuffix;
+  EnsureFolder(FolderOf(savePath));
+  // Two names of one save share its lock. Where a link leads into a folder not
+  // there (a share not mounted), nothing is saved; the link's folder guards.
+  const std::string target = ReplacedName(savePath);
+  return (IsFolder(FolderOf(target)) ? target : savePath) + kLockFileSuffix;
 }
 
 bool EnsureFolder(const std::string& folder) {

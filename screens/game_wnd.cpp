@@ -445,7 +445,8 @@ void AGameWnd::SaveOptions() {
     SayLeftAsItIs(saveFileName, unreadSaveError);
     return;
   }
-  // A failed save leaves the old file as it was; the player is told why. A
+  // A failed save leaves the old file as it was; the player is told why, and
+  // of the file written, which a link at the save's name may put elsewhere. A
   // folder that cannot be synced after the rename already holds the new file.
   if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) {
     std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
@@ -454,11 +455,11 @@ void AGameWnd::SaveOptions() {
   }
   const ReplaceOutcome saved = WriteSaveFile(saveFileName, saveTree);
   if (!saved) {
-    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
+    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saved.file.c_str(),
                  std::strerror(saved.error));
   } else if (saved.folderError != 0) {
     std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
-                 saveFileName.c_str(), std::strerror(saved.folderError));
+                 saved.file.c_str(), std::strerror(saved.folderError));
   }
 }
 

@@ -128,9 +128,14 @@ bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& valu
   // The reset options replace a bad file at the next save; the player's old
   // file stays beside it for repair. What could not be read says nothing of
   // its content: it stays.
+  // A link to a name with nothing there yet (a synced folder set up before the
+  // first save, a share not mounted) stays: the save writes through it.
   const bool damaged = read || read.state == ReadState::kDamaged;
-  const std::string aside = damaged ? ReplacedName(path) : path;
-  if (read.state != ReadState::kFailed && AnythingAt(aside) && !SetAside(aside)) {
+  const std::string target = ReplacedName(path);
+  const bool linkToNothingYet = read.state == ReadState::kMissing && target != path;
+  const std::string aside = damaged ? target : path;
+  if (read.state != ReadState::kFailed && !linkToNothingYet && AnythingAt(aside) &&
+      !SetAside(aside)) {
     std::fprintf(stderr, "plinkora: cannot set aside %s: %s\n", aside.c_str(),
                  std::strerror(errno));
   }

@@ -60,7 +60,9 @@ struct SaveOptionValues {
 // True for a good file. A bad one (damaged, text with a syntax error, or not a
 // regular file) is moved aside as ".bad" (or a numbered copy) when it exists, a
 // failure to do so said on standard error; a damaged regular file that a link
-// at path leads to is moved aside beside it, and the link stays. A file that
+// at path leads to is moved aside beside it, and the link stays. A link whose
+// chain ends at a name with nothing there stays too: the next save writes
+// through it (ReplaceFile), or fails where that name's folder is missing. A file that
 // could not be read (the system refused or broke off the read) stays as it is,
 // and *readError, when given, is the reason (else 0): nothing may be saved over
 // it. For any but a good file, values and table take the reset options;

@@ -4,11 +4,16 @@
 # box and on standard error, and ends with code 0 when the box is closed, or
 # at once at a SIGTERM; it reads, cleans and writes nothing in the data folder
 # (a leftover temporary it would otherwise clean stays). A then plays and saves
-# as usual. A copy with another data home runs beside A. A killed A leaves no
-# lock behind: the next copy starts. Where the file system serves no locks
-# (flock refused with ENOLCK by a preloaded library), a copy starts as before.
+# as usual. A copy with another data home runs beside A. Where the lock file
+# cannot be used (a link to /dev/null, a folder, a fifo, mode 0000 for a user)
+# B is refused all the same, and so is a B whose data home's save is a link to
+# the file A's links to. A killed A leaves no lock behind: the next copy
+# starts. Where the file system serves no locks (flock refused with ENOLCK by a
+# preloaded library), a copy starts as before.
+# On NFS (flock refused with EBADF on a descriptor not open for writing, by
+# a preloaded library), a lock file of mode 0400 is made 0600 and B is refused.
 #   single_copy_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
-#                      <no-locks library>
+#                      <no-locks library> <NFS flock library>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
@@ -16,6 +21,7 @@ source "$(dirname "$0")/save_player.sh"
 source "$(dirname "$0")/message_box.sh"
 save_player_init "$1" "$2" "$3"
 no_locks=$4
+nfs_flock=$5
 readonly ALREADY_RUNNING="Plinkora is already running."
 folder=$(dirname "$save_file")
 
@@ -58,14 +64,17 @@ expect_said_already_running() { # what
     e2e_fail "$1: it said '$(cat "$E2E_LOG")', not only '$ALREADY_RUNNING'"
 }
 
-# A refused copy B, started with A's data home, up to its box; E2E_WINDOW is
-# the box.
-start_refused_copy() { # what
+# A refused copy B, started with A's data home (or the variables given), up to
+# its box; E2E_WINDOW is the box.
+start_refused_copy() { # what shot [VARIABLE=value...]
+  local what=$1 shot=$2
+  shift 2
   use_copy B
   : > "$E2E_LOG"
-  e2e_start_program "$E2E_OUT" "$program"
-  e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "$1: no message box"
-  e2e_until_shot "$2" "$E2E_WAIT_SECONDS" message_box_text_drawn "$2" || e2e_fail "$1: the box shows no text ($2.png)"
+  e2e_start_program "$E2E_OUT" env "$@" "$program"
+  e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "$what: no message box"
+  e2e_until_shot "$shot" "$E2E_WAIT_SECONDS" message_box_text_drawn "$shot" ||
+    e2e_fail "$what: the box shows no text ($shot.png)"
   e2e_wait_log "$ALREADY_RUNNING"
 }
 
@@ -140,7 +149,87 @@ start_game
 expect_runs_beside E "a copy without locks" LD_LIBRARY_PATH="$(dirname "$no_locks")" \
   LD_PRELOAD="$(basename "$no_locks")"
 
+# B refused at its box, closed with Return: code 0 and the one line.
+expect_refused_beside_a() { # what shot [VARIABLE=value...]
+  start_refused_copy "$@"
+  e2e_key Return
+  e2e_wait_exit
+  [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "$1: B ended with code $E2E_EXIT_CODE"
+  expect_said_already_running "$1"
+}
+
+# A ends at a SIGTERM, with code 0.
+end_a() { # what
+  use_copy A
+  kill -TERM "$E2E_PROGRAM_PID"
+  e2e_wait_exit
+  [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "$1: A ended with code $E2E_EXIT_CODE"
+}
+
+# A lock file that cannot be used gives way to a lock on the save's folder:
+# a second copy is refused all the same, and what stands at the name stays.
+# (Mode 0000 stops only a user; root opens it anyway.)
+end_a "A before the unusable lock files"
+lock_file=$folder/plnkgame.dat.lock
+for kind in "a link to /dev/null" "a folder" "a fifo" "mode 0000"; do
+  [ "$kind" != "mode 0000" ] || [ "$(id -u)" != 0 ] || continue
+  rm -rf "$lock_file"
+  case $kind in
+    "a link to /dev/null") ln -s /dev/null "$lock_file" ;;
+    "a folder") mkdir "$lock_file" ;;
+    "a fifo") mkfifo "$lock_file" ;;
+    "mode 0000") : > "$lock_file" && chmod 000 "$lock_file" ;;
+  esac
+  before_kind=$(ls -la "$lock_file")
+  use_copy A
+  start_game
+  expect_refused_beside_a "lock file $kind" "refused_${kind//[^a-z0-9]/_}"
+  [ "$(ls -la "$lock_file")" = "$before_kind" ] || e2e_fail "lock file $kind: it was changed"
+  end_a "lock file $kind"
+done
+rm -rf "$lock_file"
+
+# On NFS a lock file its owner may not write (an old umask of 0277) is made
+# 0600 and locked for writing; the folder's lock is no lock there. LD_PRELOAD
+# splits its list at blanks: the library goes by its name alone, found through
+# LD_LIBRARY_PATH, which does not.
+nfs=(LD_LIBRARY_PATH="$(dirname "$nfs_flock")" LD_PRELOAD="$(basename "$nfs_flock")")
+program_on_nfs="$E2E_OUT/plinkora on nfs"
+printf '#!/bin/sh\nexec env %q %q %q "$@"\n' "${nfs[@]}" "$program" > "$program_on_nfs"
+chmod +x "$program_on_nfs"
+: > "$lock_file"
+chmod 400 "$lock_file"
+use_copy A
+program=$program_on_nfs start_game
+expect_refused_beside_a "on NFS, a lock file of mode 0400" refused_nfs "${nfs[@]}"
+[ "$(stat -c %a "$lock_file")" = 600 ] || e2e_fail "on NFS the lock file is $(stat -c %a "$lock_file"), not 600"
+end_a "A on NFS"
+rm -f "$lock_file"
+
+# Two data homes whose saves are links to one file not made yet share its
+# lock: a copy with the second home is refused beside A with the first. A's
+# save is written through the link, which stays.
+shared="$E2E_OUT/synced folder/game.dat"
+rm -rf "$(dirname "$shared")" "$E2E_OUT/linked one" "$E2E_OUT/linked two"
+mkdir -p "$(dirname "$shared")"
+for home in "linked one" "linked two"; do
+  mkdir -p "$E2E_OUT/$home/plinkora"
+  ln -s "$shared" "$E2E_OUT/$home/plinkora/plnkgame.dat"
+done
+use_copy A
+XDG_DATA_HOME="$E2E_OUT/linked one" start_game
+expect_refused_beside_a "B with the other linked home" refused_linked \
+  XDG_DATA_HOME="$E2E_OUT/linked two"
+end_a "A with a linked home"
+[ -s "$shared" ] || e2e_fail "A wrote no save through its link"
+for home in "linked one" "linked two"; do
+  [ "$(readlink "$E2E_OUT/$home/plinkora/plnkgame.dat")" = "$shared" ] ||
+    e2e_fail "the link in $home did not stay"
+done
+
 # A killed copy leaves no lock: the next one starts and plays.
+use_copy A
+start_game
 use_copy A
 kill -KILL "$E2E_PROGRAM_PID"
 wait "$E2E_PROGRAM_PID" 2> /dev/null
@@ -152,5 +241,7 @@ kill -TERM "$E2E_PROGRAM_PID"
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "the copy after a killed one ended with $E2E_EXIT_CODE"
 echo "single copy e2e: a second copy was refused (box closed, SIGTERM), the folder untouched;" \
+  "also with a lock file that is a link to /dev/null, a folder, a fifo or of mode 0000, and" \
+  "from another data home whose save links to the same file, and on NFS with a 0400 lock file;" \
   "another data home and a copy without locks ran beside; A saved $after_score points" \
   "(was ${before_score:-none}); after a killed copy the next one started"

@@ -3,6 +3,7 @@
 // (tests/support/read_refusal.h, tests/engine/lock_refusals.h) and hand every
 // other call on to the kernel.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -52,6 +53,10 @@ extern "C" ssize_t read(int fd, void* buffer, size_t count) {
 
 extern "C" int flock(int fd, int operation) noexcept {
   if (RefusesFlock()) return -1;
+  if (g_nfsFlock && (operation & LOCK_EX) != 0 && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+    errno = EBADF;
+    return -1;
+  }
   return static_cast<int>(::syscall(SYS_flock, fd, operation));
 }
 

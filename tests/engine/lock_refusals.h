@@ -16,6 +16,9 @@ inline std::deque<int> g_flockRefusals;
 inline std::deque<int> g_fchmodRefusals;
 inline std::deque<int> g_fchownRefusals;
 inline std::deque<int> g_renameRefusals;
+// Whether flock answers as an NFS client does: an exclusive lock on a
+// descriptor not open for writing is refused (EBADF).
+inline bool g_nfsFlock = false;
 // The access mode (O_RDWR, O_RDONLY...) of each open of g_refusedPath.
 inline std::vector<int> g_openModes;
 
@@ -44,4 +47,5 @@ inline void ClearRefusals() {
     refusals->clear();
   }
   g_openModes.clear();
+  g_nfsFlock = false;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/single_copy.h"
 #include "tests/support/scoped_variable.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +110,37 @@ TEST(LockFile, IsBesideTheSaveInAFolderMadeForIt) {
   EXPECT_TRUE(fs::is_directory(save.parent_path()));
   EXPECT_TRUE(fs::is_empty(save.parent_path()));
   EXPECT_EQ(PrepareLockFile(""), "");
+  fs::remove_all(root);
+}
+
+// Two data homes whose saves are links to one file share its lock, beside that
+// file, so a second copy is refused whichever home it starts with. A link into
+// a folder not there (a share not mounted) is locked beside itself.
+TEST(LockFile, TwoNamesOfOneSaveShareItsLock) {
+  const fs::path root = fs::path(testing::TempDir()) / ("plk_lock_" + std::to_string(getpid()));
+  fs::remove_all(root);
+  const fs::path shared = root / "synced folder" / "game.dat";
+  fs::create_directories(shared.parent_path());
+  const fs::path one = root / "one" / "plinkora" / kSaveFileName;
+  const fs::path two = root / "two" / "plinkora" / kSaveFileName;
+  for (const fs::path& save : {one, two}) {
+    fs::create_directories(save.parent_path());
+    fs::create_symlink(shared, save);
+  }
+  const std::string lockOne = PrepareLockFile(one.string());
+  EXPECT_EQ(lockOne, shared.string() + ".lock");
+  EXPECT_EQ(PrepareLockFile(two.string()), lockOne);
+  {
+    const SingleCopyLock first(lockOne);
+    const SingleCopyLock second(PrepareLockFile(two.string()));
+    EXPECT_EQ(first.state(), SingleCopyLock::State::kHeld);
+    EXPECT_EQ(second.state(), SingleCopyLock::State::kHeldElsewhere);
+  }
+  const fs::path unmounted = root / "three" / "plinkora" / kSaveFileName;
+  fs::create_directories(unmounted.parent_path());
+  fs::create_symlink(root / "not mounted" / "game.dat", unmounted);
+  EXPECT_EQ(PrepareLockFile(unmounted.string()), unmounted.string() + ".lock");
+  EXPECT_FALSE(fs::exists(root / "not mounted"));
   fs::remove_all(root);
 }
 

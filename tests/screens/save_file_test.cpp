@@ -522,7 +522,8 @@ TEST_F(SaveFile, TheDamagedCopyIsReplacedByTheNext) {
 
 // The kinds of thing that stand at the save's name or at a set-aside name,
 // each made so that it can be told apart from the others afterwards.
-enum class Thing { kFile, kHugeFile, kFolder, kEmptyFolder, kFifo, kLink };
+// kLoop, made at the save's name only, is a link to itself.
+enum class Thing { kFile, kHugeFile, kFolder, kEmptyFolder, kFifo, kLink, kLoop };
 
 constexpr off_t kHugeSize = off_t{1} << 40;  // a hole: it takes no room
 
@@ -537,6 +538,7 @@ void Make(Thing thing, const fs::path& at, const std::string& bytes) {
     case Thing::kEmptyFolder: fs::create_directory(at); break;
     case Thing::kFifo: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
     case Thing::kLink: fs::create_symlink(bytes, at); break;
+    case Thing::kLoop: fs::create_symlink(kSaveFileName, at); break;
   }
 }
 
@@ -551,6 +553,7 @@ bool Holds(Thing thing, const fs::path& at, const std::string& bytes) {
     case Thing::kEmptyFolder: return fs::is_directory(status) && fs::is_empty(at);
     case Thing::kFifo: return fs::is_fifo(status);
     case Thing::kLink: return fs::is_symlink(status) && fs::read_symlink(at) == bytes;
+    case Thing::kLoop: return fs::is_symlink(status) && fs::read_symlink(at) == kSaveFileName;
   }
   return false;
 }
@@ -561,10 +564,10 @@ struct Taken {
   Thing thing;
 };
 
-// Whatever stands at the save's name goes aside and the next save writes a
-// file there; nothing else is lost. Only a damaged regular file replaces an
-// earlier regular copy; anything else, and wherever that cannot be done, takes
-// the first free numbered name. On every kind of file system: one that cannot
+// Whatever stands at the save's name (but a link to no file yet) goes aside
+// and the next save writes a file there; nothing else is lost. Only a damaged
+// regular file replaces an earlier regular copy; anything else, and wherever
+// that cannot be done, takes the first free numbered name. On every kind of file system: one that cannot
 // refuse to replace in the rename itself is looked at first.
 TEST_F(SaveFile, WhatStandsAtTheNameGoesAsideAndNothingIsLost) {
   struct Case {
@@ -591,7 +594,8 @@ TEST_F(SaveFile, WhatStandsAtTheNameGoesAsideAndNothingIsLost) {
       {"a folder where the copy's name is an empty folder", Thing::kFolder,
        {{".bad", Thing::kEmptyFolder}}, ".bad.1"},
       {"a fifo beside an earlier copy", Thing::kFifo, {{".bad", Thing::kFile}}, ".bad.1"},
-      {"a link beside an earlier copy", Thing::kLink, {{".bad", Thing::kFile}}, ".bad.1"},
+      {"a loop of links beside an earlier copy", Thing::kLoop, {{".bad", Thing::kFile}},
+       ".bad.1"},
   };
   const fs::path folder = fs::path(path).parent_path();
   for (const bool noReplaceUnknown : {false, true}) {
@@ -791,49 +795,58 @@ TEST_F(SaveFile, ASaveThatIsALinkIsWrittenThroughToItsTargetAndTheLinkStays) {
   }
 }
 
-// A link that leads nowhere goes aside itself, as anything else at the name;
-// a damaged file a link leads to goes aside beside that file, and the next
-// save puts a good one there, under the link.
-TEST_F(SaveFile, ALinkThatLeadsNowhereGoesAsideAndADamagedTargetGoesAsideBesideIt) {
+// A link to a name with nothing there yet (a synced folder set up before the
+// first save) stays, and the save writes through it; where the folder it leads
+// into is not there (a share not mounted), it stays, nothing is saved and the
+// failure names that folder. A damaged file a link leads to goes aside beside
+// that file, and the next save puts a good one there, under the link.
+TEST_F(SaveFile, ALinkToNoFileYetStaysAndADamagedTargetGoesAsideBesideIt) {
   const fs::path folder = fs::path(path).parent_path();
   const fs::path sync = folder / "sync";
+  const fs::path unmounted = home / "not mounted";
   struct Case {
     const char* what;
     std::vector<Link> links;
-    bool targetThere;
-    fs::path keptAs;  // what the damaged thing is found as afterwards
+    fs::path target;
+    bool targetThere;  // damaged
+    int saveError;
   };
   const Case cases[] = {
-      {"a link to no file", {{kSaveFileName, "sync/plnkgame.dat"}}, false, path + ".bad"},
-      {"a link to a damaged file", {{kSaveFileName, "sync/plnkgame.dat"}}, true,
-       sync / "plnkgame.dat.bad"},
+      {"a link to no file yet", {{kSaveFileName, "sync/plnkgame.dat"}}, sync / kSaveFileName,
+       false, 0},
+      {"a link into a folder not there", {{kSaveFileName, (unmounted / "game.dat").string()}},
+       unmounted / "game.dat", false, ENOENT},
+      {"a link to a damaged file", {{kSaveFileName, "sync/plnkgame.dat"}}, sync / kSaveFileName,
+       true, 0},
       {"a chain of links to a damaged file",
-       {{"chain", (sync / "plnkgame.dat").string()}, {kSaveFileName, "chain"}}, true,
-       sync / "plnkgame.dat.bad"},
+       {{"chain", (sync / "plnkgame.dat").string()}, {kSaveFileName, "chain"}},
+       sync / kSaveFileName, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::create_directories(sync);
-    if (c.targetThere) WriteBytes(sync / kSaveFileName, "damaged");
+    if (c.targetThere) WriteBytes(c.target, "damaged");
     MakeLinks(folder, c.links);
     SaveOptionValues v = Unusual();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Read(v));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(v.gameSpeed, 2) << "the reset options";
+    EXPECT_TRUE(LinksStay(folder, c.links));
+    EXPECT_FALSE(fs::exists(c.target));
     if (c.targetThere) {
-      EXPECT_EQ(ReadBytes(c.keptAs), "damaged");
-      EXPECT_TRUE(LinksStay(folder, c.links));
-      EXPECT_FALSE(fs::exists(sync / kSaveFileName));
-    } else {
-      EXPECT_TRUE(Holds(Thing::kLink, c.keptAs, c.links.front().to));
-      EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+      EXPECT_EQ(ReadBytes(c.target.string() + ".bad"), "damaged");
     }
+    EXPECT_FALSE(fs::exists(path + ".bad")) << "nothing of the link's is set aside";
     WriteOptionKeys(tree, Unusual(), table);
-    EXPECT_TRUE(WriteSaveFile(path, tree)) << std::strerror(errno);
-    EXPECT_TRUE(Read(v));
-    EXPECT_EQ(fs::is_symlink(path), c.targetThere) << "the link stays where it led somewhere";
-    EXPECT_EQ(fs::is_regular_file(sync / kSaveFileName), c.targetThere);
+    const ReplaceOutcome saved = WriteSaveFile(path, tree);
+    EXPECT_EQ(saved.error, c.saveError) << std::strerror(saved.error);
+    EXPECT_EQ(saved.file, c.target.string());
+    EXPECT_EQ(saved.folder, c.target.parent_path().string());
+    EXPECT_TRUE(LinksStay(folder, c.links)) << "after the save";
+    EXPECT_EQ(fs::is_regular_file(c.target), c.saveError == 0);
+    EXPECT_FALSE(fs::exists(unmounted)) << "no folder is made at the link's end";
+    EXPECT_EQ(Read(v), c.saveError == 0);
     for (const std::string& name : FolderEntries(folder)) fs::remove_all(folder / name);
   }
 }
@@ -1493,12 +1506,16 @@ TEST_F(SavedGameScreen, DamagedFileIsKeptAndReplacedByTheResetOptions) {
 // folders here cannot be written for anyone.
 TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere) {
   const fs::path folder = home / "plinkora";
+  // Where a link at the save's name leads: the file written, and named.
+  const fs::path linked = home / "elsewhere" / "game.dat";
   struct Case {
     const char* what;
     void (*prepare)(const fs::path& folder);
     bool diskFull;
     FsyncRefusal refusal;
     const char* reason;
+    int renameRefusal = 0;
+    bool throughLink = false;
   };
   const Case cases[] = {
       {"the folder is a file",
@@ -1517,6 +1534,19 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
        "File too large"},
       {"the new file cannot be flushed", [](const fs::path&) {}, false, FsyncRefusal::kFiles,
        "Input/output error"},
+      {"through a link, its folder refusing the rename",
+       [](const fs::path& folder) {
+         fs::remove(folder / kSaveFileName);
+         fs::create_directories(folder.parent_path() / "elsewhere");
+         fs::create_symlink("../elsewhere/game.dat", folder / kSaveFileName);
+       },
+       false, FsyncRefusal::kNone, "Permission denied", EACCES, true},
+      {"through a link into a folder not there",
+       [](const fs::path& folder) {
+         fs::remove(folder / kSaveFileName);
+         fs::create_symlink("../elsewhere/game.dat", folder / kSaveFileName);
+       },
+       false, FsyncRefusal::kNone, "No such file or directory", 0, true},
   };
   for (const Case& c : cases) {
     auto screen = StartScreen();
@@ -1530,12 +1560,15 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
       if (c.diskFull) limit.emplace(before.size());
       ASSERT_TRUE(!limit || limit->ok()) << c.what;
       Scoped refusal(g_fsyncRefusal, c.refusal);
+      Scoped rename(g_renameRefusal, c.renameRefusal);
       testing::internal::CaptureStderr();
       screen->SaveOptions();
     }
+    const std::string written = c.throughLink ? (folder / "../elsewhere/game.dat").string() : SavePath();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "plinkora: cannot save " + SavePath() + ": " + c.reason + "\n")
+              "plinkora: cannot save " + written + ": " + c.reason + "\n")
         << c.what;
+    EXPECT_EQ(fs::is_symlink(SavePath()), c.throughLink) << c.what << ": the link stays";
     EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
     EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
     for (const std::string& name : FolderEntries(folder)) {
@@ -1544,6 +1577,7 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
     }
     screen.reset();
     fs::remove_all(folder);
+    fs::remove_all(linked.parent_path());
   }
 }
 

@@ -17,31 +17,30 @@
 
 #include <string>
 
-class LockingChild {
+// A child process that takes something (a lock) with take(), tells whether
+// it got it, and holds it until it is killed. take runs in the child.
+class HoldingChild {
  public:
-  explicit LockingChild(const std::string& path, const std::string& bytes = {}) {
+  template <typename Take>
+  explicit HoldingChild(Take take) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
-      const int fd = static_cast<int>(
-          ::syscall(SYS_openat, AT_FDCWD, path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-      const bool written =
-          fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-      const char locked = written && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-      [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
+      const char got = take() ? 'y' : 'n';
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &got, 1);
       for (;;) ::pause();
     }
     ::close(ready[1]);
     char answer = 0;
-    locked_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    got_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
     ::close(ready[0]);
   }
-  ~LockingChild() { Kill(); }
-  LockingChild(const LockingChild&) = delete;
-  LockingChild& operator=(const LockingChild&) = delete;
+  ~HoldingChild() { Kill(); }
+  HoldingChild(const HoldingChild&) = delete;
+  HoldingChild& operator=(const HoldingChild&) = delete;
 
-  bool locked() const { return locked_; }
+  bool got() const { return got_; }
   // Ends as a crash does, with nothing given up by hand.
   void Kill() {
     if (pid_ <= 0) return;
@@ -52,5 +51,19 @@ class LockingChild {
 
  private:
   pid_t pid_ = -1;
-  bool locked_ = false;
+  bool got_ = false;
+};
+
+class LockingChild : public HoldingChild {
+ public:
+  explicit LockingChild(const std::string& path, const std::string& bytes = {})
+      : HoldingChild([&path, &bytes] {
+          const int fd = static_cast<int>(
+              ::syscall(SYS_openat, AT_FDCWD, path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+          return fd >= 0 &&
+                 ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+                 ::flock(fd, LOCK_EX) == 0;
+        }) {}
+
+  bool locked() const { return got(); }
 };
