@@ -694,7 +694,13 @@ e2e_box_key() { # X key name
   xdotool key "$1" || e2e_fail "key $1 failed"
 }
 
-e2e_program_ended() { ! kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; }
+# Gone, or ended and not reaped yet: inside a trap (the script stopped by a
+# signal) the shell reaps it only later.
+e2e_program_ended() {
+  local stat
+  { read -r stat < "/proc/$E2E_PROGRAM_PID/stat"; } 2> /dev/null || return 0
+  [[ ${stat##*) } == Z* ]]
+}
 
 # The window manager's close (Alt+F4) acts on the window it holds active, and
 # it may take a while to make ours so: the key waits until it says it has.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The harness's own waits in one locale (LANG and LC_ALL): a wait for what
 # never holds fails every time and only after its bound, one for what comes
-# holds, a span of wall clock is measured whole, and a failed wait in a test
-# script still fails it and stops what it started. Locales with a decimal
+# holds, a span of wall clock is measured whole, and a test script whose wait
+# fails says so and stops what it started. Locales with a decimal
 # comma change how bash writes the clock.
 #   waits_e2e.sh <output folder> <locale>
 set -uo pipefail
