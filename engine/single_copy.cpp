@@ -46,8 +46,12 @@ bool TryLock(int fd) {
 
 SingleCopyLock::SingleCopyLock(const std::string& path) {
   fd_ = OpenLockFile(path.c_str());
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    error_ = errno;
+    return;
+  }
   if (!IsRegularFile(fd_)) {
+    error_ = EINVAL;
     Close();
     return;
   }
@@ -57,7 +61,11 @@ SingleCopyLock::SingleCopyLock(const std::string& path) {
   }
   // Only another holder's lock says that another copy runs; any other refusal
   // is a file system without locks to give.
-  if (errno == EWOULDBLOCK) state_ = State::kHeldElsewhere;
+  if (errno == EWOULDBLOCK) {
+    state_ = State::kHeldElsewhere;
+  } else {
+    error_ = errno;
+  }
   Close();
 }
 

@@ -28,10 +28,13 @@ class SingleCopyLock {
   SingleCopyLock& operator=(const SingleCopyLock&) = delete;
 
   State state() const { return state_; }
+  // Why it is unavailable (the errno of the refusal), else 0.
+  int error() const { return error_; }
 
  private:
   void Close();
 
   int fd_ = -1;
   State state_ = State::kUnavailable;
+  int error_ = 0;
 };

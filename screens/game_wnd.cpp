@@ -450,8 +450,7 @@ void AGameWnd::SaveOptions() {
   int folderError = 0;
   if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string()) ||
       !WriteSaveFile(saveFileName, saveTree, &folderError)) {
-    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
-                 std::strerror(errno));
+    SayNotSaved(saveFileName, errno);
   } else if (folderError != 0) {
     std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
                  saveFileName.c_str(), std::strerror(folderError));

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/cipher.h"
 #include "engine/fatal.h"
+#include "engine/notice.h"
 #include "engine/single_copy.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
@@ -36,6 +38,19 @@ void EnterDataFolder() {
   }
 }
 
+// Without the lock a second copy could play on the same save, and the one
+// closed last would write over the other's game.
+void SayUnguarded(const std::string& lockPath, int error) {
+  const std::string reason = std::strerror(error);
+  TellPlayer(NoticeKind::kSingleCopyUnguarded, error,
+             "plinkora: cannot lock " + lockPath + ": " + reason +
+                 "; a second copy of the game is not kept off the save",
+             "Plinkora cannot lock\n" + lockPath + "\n" + reason +
+                 ".\n\nIt goes on without the lock, so it cannot keep a\nsecond copy of the "
+                 "game off the same saved game.\nPlay one copy at a time: the copy closed last\n"
+                 "saves over what the other saved.");
+}
+
 int RunGame() {
   if (!g_global.LoadOrReport()) return 0;
   g_mainWindow.backgroundColor = 0;
@@ -58,10 +73,14 @@ int main() {
   const std::string savePath = SaveFilePath();
   // One copy at a time: a second one reads, cleans and writes nothing of the
   // first's files. The lock lasts until the process ends.
-  const SingleCopyLock lock(PrepareLockFile(savePath));
+  const std::string lockPath = PrepareLockFile(savePath);
+  const SingleCopyLock lock(lockPath);
   if (lock.state() == SingleCopyLock::State::kHeldElsewhere) {
     EndingBox(0, kAlreadyRunning);
     return 0;
+  }
+  if (lock.state() == SingleCopyLock::State::kUnavailable && !lockPath.empty()) {
+    SayUnguarded(lockPath, lock.error());
   }
   RemoveLeftoverTemporaries(savePath);
   const int exitCode = RunGame();

@@ -1,0 +1,121 @@
+// Failures the game goes on from: told in the box once per cause, and on
+// standard error every time.
+#include "engine/notice.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_platform.h"
+#include "tests/support/signalled_box_platform.h"
+
+namespace {
+
+struct Told {
+  NoticeKind kind;
+  int error;
+  const char* text;
+};
+
+// Tells each in turn; the boxes' texts shown and what standard error got.
+std::vector<std::string> TellAll(FakePlatform& platform, const std::vector<Told>& told,
+                                 std::string* said) {
+  ForgetToldNotices();
+  testing::internal::CaptureStderr();
+  for (const Told& notice : told) {
+    TellPlayer(notice.kind, notice.error, std::string("line ") + notice.text,
+               std::string("box ") + notice.text);
+  }
+  *said = testing::internal::GetCapturedStderr();
+  std::vector<std::string> boxes;
+  for (const auto& box : platform.messageBoxes) {
+    EXPECT_EQ(box.caption, "");
+    boxes.push_back(box.text);
+  }
+  platform.messageBoxes.clear();
+  return boxes;
+}
+
+TEST(TellPlayer, ShowsEachCauseOnceAndSaysEveryTimeOnStandardError) {
+  struct Case {
+    const char* what;
+    std::vector<Told> told;
+    std::vector<std::string> boxes;
+  };
+  const Case cases[] = {
+      {"one cause twice",
+       {{NoticeKind::kSaveUnwritten, EACCES, "a"}, {NoticeKind::kSaveUnwritten, EACCES, "b"}},
+       {"box a"}},
+      {"one kind, another reason",
+       {{NoticeKind::kSaveUnwritten, EACCES, "a"}, {NoticeKind::kSaveUnwritten, ENOSPC, "b"}},
+       {"box a", "box b"}},
+      {"another kind, the same reason",
+       {{NoticeKind::kSaveUnread, EACCES, "a"}, {NoticeKind::kSaveUnwritten, EACCES, "b"},
+        {NoticeKind::kSingleCopyUnguarded, EACCES, "c"}, {NoticeKind::kSaveUnread, EACCES, "d"}},
+       {"box a", "box b", "box c"}},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    std::string said;
+    EXPECT_EQ(TellAll(platform, c.told, &said), c.boxes) << c.what;
+    std::string lines;
+    for (const Told& notice : c.told) lines += std::string("line ") + notice.text + "\n";
+    EXPECT_EQ(said, lines) << c.what;
+  }
+}
+
+TEST(TellPlayer, ShowsNoBoxWhileTheProgramEndsAndTellsTheCauseAfterwards) {
+  FakePlatform platform;
+  std::string said;
+  {
+    const EndingNotices ending;
+    EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnwritten, EIO, "at the end"}}, &said)
+                    .empty());
+    EXPECT_EQ(said, "line at the end\n");
+    {
+      const EndingNotices inner;
+    }
+    testing::internal::CaptureStderr();
+    TellPlayer(NoticeKind::kSaveUnread, EIO, "line inner ended", "box inner ended");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "line inner ended\n");
+    EXPECT_TRUE(platform.messageBoxes.empty()) << "the outer end still holds";
+  }
+  testing::internal::CaptureStderr();
+  TellPlayer(NoticeKind::kSaveUnwritten, EIO, "line later", "box later");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "line later\n");
+  ASSERT_EQ(platform.messageBoxes.size(), 1u) << "not told at the end: told now";
+  EXPECT_EQ(platform.messageBoxes[0].text, "box later");
+}
+
+class QuittingPlatform : public FakePlatform {
+ public:
+  bool QuitRequested() override { return true; }
+};
+
+TEST(TellPlayer, ShowsNoBoxOnceAQuitIsAsked) {
+  QuittingPlatform platform;
+  std::string said;
+  EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnread, EINTR, "quitting"}}, &said).empty());
+  EXPECT_EQ(said, "line quitting\n");
+}
+
+// As at the fatal box: the loop that would read the quit waits for the box.
+TEST(TellPlayerDeathTest, ASignalAtTheBoxEndsTheProgramAtOnce) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    EXPECT_EXIT(
+        {
+          SignalledBoxPlatform platform(signal);
+          ForgetToldNotices();
+          TellPlayer(NoticeKind::kSaveUnwritten, EACCES, "line", "box");
+          _exit(3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << signal;
+  }
+}
+
+}  // namespace
