@@ -13,6 +13,7 @@
 #include "engine/cipher.h"
 #include "engine/fatal.h"
 #include "engine/notice.h"
+#include "engine/standard_streams.h"
 #include "engine/single_copy.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
@@ -69,6 +70,7 @@ int RunGame() {
 }  // namespace
 
 int main() {
+  MakeStandardStreamsSafe();
   EnterDataFolder();
   const std::string savePath = SaveFilePath();
   // One copy at a time: a second one reads, cleans and writes nothing of the
