@@ -1,6 +1,7 @@
 #include "engine/notice.h"
 
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -18,12 +19,14 @@ constexpr int kSignalledExitCode = 0;
 
 }  // namespace
 
-void TellPlayer(NoticeKind kind, int error, const std::string& line,
-                const std::string& boxText) {
-  std::fprintf(stderr, "%s\n", line.c_str());
+void TellPlayer(NoticeKind kind, const std::string& path, int error, const NoticeWords& words) {
+  const char* reason = std::strerror(error);
+  std::fprintf(stderr, "plinkora: %s %s: %s%s\n", words.lineHead, path.c_str(), reason,
+               words.lineTail);
   std::fflush(stderr);
   if (s_ending || GetPlatform().QuitRequested() || !s_told.insert({kind, error}).second) return;
-  EndingBox(kSignalledExitCode, boxText);
+  EndingBox(kSignalledExitCode, std::string(words.boxHead) + "\n" + path + "\n" + reason +
+                                    ".\n\n" + words.boxFollows);
 }
 
 EndingNotices::EndingNotices() : before_(s_ending) { s_ending = true; }

@@ -10,11 +10,21 @@
 
 enum class NoticeKind { kSaveUnread, kSaveUnwritten, kSingleCopyUnguarded };
 
-// One kind of failure with one errno is one cause. line goes to standard error
-// (without its newline); boxText to the box, while SIGTERM, SIGHUP and SIGINT
-// end the program at once, as at the fatal box. No box once a quit is asked for.
-void TellPlayer(NoticeKind kind, int error, const std::string& line,
-                const std::string& boxText);
+// The words around the file's path and the reason (strerror of the errno).
+struct NoticeWords {
+  // "plinkora: <lineHead> <path>: <reason><lineTail>" on standard error.
+  const char* lineHead;
+  const char* lineTail;
+  // "<boxHead>\n<path>\n<reason>.\n\n<boxFollows>" in the box: what happened,
+  // and what follows from it.
+  const char* boxHead;
+  const char* boxFollows;
+};
+
+// One kind of failure with one errno is one cause. While the box waits,
+// SIGTERM, SIGHUP and SIGINT end the program at once, as at the fatal box. No
+// box once a quit is asked for.
+void TellPlayer(NoticeKind kind, const std::string& path, int error, const NoticeWords& words);
 
 // While one lives the program is ending: notices go to standard error alone.
 class EndingNotices {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "engine/cipher.h"
@@ -42,14 +41,13 @@ void EnterDataFolder() {
 // Without the lock a second copy could play on the same save, and the one
 // closed last would write over the other's game.
 void SayUnguarded(const std::string& lockPath, int error) {
-  const std::string reason = std::strerror(error);
-  TellPlayer(NoticeKind::kSingleCopyUnguarded, error,
-             "plinkora: cannot lock " + lockPath + ": " + reason +
-                 "; a second copy of the game is not kept off the save",
-             "Plinkora cannot lock\n" + lockPath + "\n" + reason +
-                 ".\n\nIt goes on without the lock, so it cannot keep a\nsecond copy of the "
-                 "game off the same saved game.\nPlay one copy at a time: the copy closed last\n"
-                 "saves over what the other saved.");
+  TellPlayer(NoticeKind::kSingleCopyUnguarded, lockPath, error,
+             {"cannot lock", "; a second copy of the game is not kept off the save",
+              "Plinkora cannot lock",
+              "It goes on without the lock, so it cannot keep a\n"
+              "second copy of the game off the same saved game.\n"
+              "Play one copy at a time: the copy closed last\n"
+              "saves over what the other saved."});
 }
 
 int RunGame() {

@@ -140,21 +140,18 @@ bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& valu
 }
 
 void SayLeftAsItIs(const std::string& path, int error) {
-  const std::string reason = std::strerror(error);
-  TellPlayer(NoticeKind::kSaveUnread, error,
-             "plinkora: cannot read " + path + ": " + reason +
-                 "; it is left as it is and nothing is saved over it",
-             "Your saved game cannot be read:\n" + path + "\n" + reason +
-                 ".\n\nIt is left as it is. This time the game starts\nafresh, and nothing "
-                 "will be saved over it.");
+  TellPlayer(NoticeKind::kSaveUnread, path, error,
+             {"cannot read", "; it is left as it is and nothing is saved over it",
+              "Your saved game cannot be read:",
+              "It is left as it is. This time the game starts\n"
+              "afresh, and nothing will be saved over it."});
 }
 
 void SayNotSaved(const std::string& path, int error) {
-  const std::string reason = std::strerror(error);
-  TellPlayer(NoticeKind::kSaveUnwritten, error, "plinkora: cannot save " + path + ": " + reason,
-             "Your game could not be saved:\n" + path + "\n" + reason +
-                 ".\n\nWhat was saved before is kept as it was. The game\ngoes on and "
-                 "tries again at its next save.");
+  TellPlayer(NoticeKind::kSaveUnwritten, path, error,
+             {"cannot save", "", "Your game could not be saved:",
+              "What was saved before is kept as it was. The game\n"
+              "goes on and tries again at its next save."});
 }
 
 void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable& table) {

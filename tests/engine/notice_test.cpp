@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,21 +16,29 @@
 
 namespace {
 
+constexpr NoticeWords kWords{"cannot do", "; so it goes", "It could not be done:", "Next."};
+
 struct Told {
   NoticeKind kind;
   int error;
-  const char* text;
+  const char* path;
 };
+
+std::string Line(const char* path, int error) {
+  return std::string("plinkora: cannot do ") + path + ": " + std::strerror(error) +
+         "; so it goes\n";
+}
+std::string Box(const char* path, int error) {
+  return std::string("It could not be done:\n") + path + "\n" + std::strerror(error) +
+         ".\n\nNext.";
+}
 
 // Tells each in turn; the boxes' texts shown and what standard error got.
 std::vector<std::string> TellAll(FakePlatform& platform, const std::vector<Told>& told,
                                  std::string* said) {
   ForgetToldNotices();
   testing::internal::CaptureStderr();
-  for (const Told& notice : told) {
-    TellPlayer(notice.kind, notice.error, std::string("line ") + notice.text,
-               std::string("box ") + notice.text);
-  }
+  for (const Told& notice : told) TellPlayer(notice.kind, notice.path, notice.error, kWords);
   *said = testing::internal::GetCapturedStderr();
   std::vector<std::string> boxes;
   for (const auto& box : platform.messageBoxes) {
@@ -48,22 +57,22 @@ TEST(TellPlayer, ShowsEachCauseOnceAndSaysEveryTimeOnStandardError) {
   };
   const Case cases[] = {
       {"one cause twice",
-       {{NoticeKind::kSaveUnwritten, EACCES, "a"}, {NoticeKind::kSaveUnwritten, EACCES, "b"}},
-       {"box a"}},
+       {{NoticeKind::kSaveUnwritten, EACCES, "/a"}, {NoticeKind::kSaveUnwritten, EACCES, "/b"}},
+       {Box("/a", EACCES)}},
       {"one kind, another reason",
-       {{NoticeKind::kSaveUnwritten, EACCES, "a"}, {NoticeKind::kSaveUnwritten, ENOSPC, "b"}},
-       {"box a", "box b"}},
+       {{NoticeKind::kSaveUnwritten, EACCES, "/a"}, {NoticeKind::kSaveUnwritten, ENOSPC, "/b"}},
+       {Box("/a", EACCES), Box("/b", ENOSPC)}},
       {"another kind, the same reason",
-       {{NoticeKind::kSaveUnread, EACCES, "a"}, {NoticeKind::kSaveUnwritten, EACCES, "b"},
-        {NoticeKind::kSingleCopyUnguarded, EACCES, "c"}, {NoticeKind::kSaveUnread, EACCES, "d"}},
-       {"box a", "box b", "box c"}},
+       {{NoticeKind::kSaveUnread, EACCES, "/a"}, {NoticeKind::kSaveUnwritten, EACCES, "/b"},
+        {NoticeKind::kSingleCopyUnguarded, EACCES, "/c"}, {NoticeKind::kSaveUnread, EACCES, "/d"}},
+       {Box("/a", EACCES), Box("/b", EACCES), Box("/c", EACCES)}},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
     std::string said;
     EXPECT_EQ(TellAll(platform, c.told, &said), c.boxes) << c.what;
     std::string lines;
-    for (const Told& notice : c.told) lines += std::string("line ") + notice.text + "\n";
+    for (const Told& notice : c.told) lines += Line(notice.path, notice.error);
     EXPECT_EQ(said, lines) << c.what;
   }
 }
@@ -73,22 +82,21 @@ TEST(TellPlayer, ShowsNoBoxWhileTheProgramEndsAndTellsTheCauseAfterwards) {
   std::string said;
   {
     const EndingNotices ending;
-    EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnwritten, EIO, "at the end"}}, &said)
-                    .empty());
-    EXPECT_EQ(said, "line at the end\n");
+    EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnwritten, EIO, "/end"}}, &said).empty());
+    EXPECT_EQ(said, Line("/end", EIO));
     {
       const EndingNotices inner;
     }
     testing::internal::CaptureStderr();
-    TellPlayer(NoticeKind::kSaveUnread, EIO, "line inner ended", "box inner ended");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "line inner ended\n");
+    TellPlayer(NoticeKind::kSaveUnread, "/inner", EIO, kWords);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), Line("/inner", EIO));
     EXPECT_TRUE(platform.messageBoxes.empty()) << "the outer end still holds";
   }
   testing::internal::CaptureStderr();
-  TellPlayer(NoticeKind::kSaveUnwritten, EIO, "line later", "box later");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "line later\n");
+  TellPlayer(NoticeKind::kSaveUnwritten, "/later", EIO, kWords);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), Line("/later", EIO));
   ASSERT_EQ(platform.messageBoxes.size(), 1u) << "not told at the end: told now";
-  EXPECT_EQ(platform.messageBoxes[0].text, "box later");
+  EXPECT_EQ(platform.messageBoxes[0].text, Box("/later", EIO));
 }
 
 class QuittingPlatform : public FakePlatform {
@@ -99,8 +107,8 @@ class QuittingPlatform : public FakePlatform {
 TEST(TellPlayer, ShowsNoBoxOnceAQuitIsAsked) {
   QuittingPlatform platform;
   std::string said;
-  EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnread, EINTR, "quitting"}}, &said).empty());
-  EXPECT_EQ(said, "line quitting\n");
+  EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnread, EINTR, "/quit"}}, &said).empty());
+  EXPECT_EQ(said, Line("/quit", EINTR));
 }
 
 // As at the fatal box: the loop that would read the quit waits for the box.
@@ -110,7 +118,7 @@ TEST(TellPlayerDeathTest, ASignalAtTheBoxEndsTheProgramAtOnce) {
         {
           SignalledBoxPlatform platform(signal);
           ForgetToldNotices();
-          TellPlayer(NoticeKind::kSaveUnwritten, EACCES, "line", "box");
+          TellPlayer(NoticeKind::kSaveUnwritten, "/signalled", EACCES, kWords);
           _exit(3);
         },
         ::testing::ExitedWithCode(0), "")
