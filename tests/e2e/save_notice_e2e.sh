@@ -23,8 +23,9 @@ trap 'code=$?; [ ! -d "$folder" ] || chmod 700 "$folder"; (exit $code); e2e_clea
 as_player=()
 [ "$(id -u)" != 0 ] || as_player=(setpriv --bounding-set=-dac_override,-dac_read_search --)
 
-# The program as the player runs it, up to its window or its box.
+# The program as the player runs it; it has no window yet.
 start_as_player() {
+  E2E_WINDOW=""
   e2e_start_program "$E2E_OUT" "${as_player[@]}" "$program"
 }
 to_game_screen() {
