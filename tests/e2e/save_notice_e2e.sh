@@ -3,11 +3,12 @@
 # as well as on standard error, once a run for each cause, and never at the
 # close. A save the game may not read (mode 000) is told at the start: it is
 # left as it is, the game plays, and a save during play says so on standard
-# error alone. A folder the game may not write is told at the options' save
-# during play, once; the game plays on, and the old file stays. Where the
-# folder is refused only at the close, the program ends at once, with the line
-# on standard error and no box. Root, whom no mode stops, runs the program
-# without the capabilities that pass over modes.
+# error alone; a SIGTERM at the box ends the program at once. A folder the
+# game may not write is told at the options' save during play, once; the game
+# plays on, and the old file stays. Where the folder is refused only at the
+# close, the program ends at once, with the line on standard error and no box.
+# Root, whom no mode stops, runs the program without the capabilities that
+# pass over modes.
 #   save_notice_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -103,6 +104,10 @@ to_game_screen unread_game
 options_ok unread_options
 expect_said_without_box "the options' save" "$UNREAD_LINE" 2
 close_game "the run with an unreadable save"
+# SIGTERM at the box ends the program at once, as at the fatal box.
+start_as_player
+e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "an unreadable save again: no box"
+expect_signal_ends_box TERM 0 "SIGTERM at the unreadable save's box"
 [ "$(stat -c %a "$save_file")" = 0 ] || e2e_fail "the unreadable save's mode changed"
 chmod 600 "$save_file"
 [ "$(sha256sum < "$save_file")" = "$unread_before" ] || e2e_fail "the unreadable save was changed"
