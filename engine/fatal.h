@@ -23,9 +23,9 @@ struct FatalError {
 // error. Returns when dismissed; the caller then ends the program.
 void ErrorBox(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// A box after which the program ends: the message (with ErrorBox when it has
-// no caption). While it waits for its OK, SIGTERM, SIGHUP and SIGINT end the
-// process at once with exitCode (a signal ignored stays ignored); the old
+// A box that a signal ends with the program: the message (with ErrorBox when
+// it has no caption). While it waits for its OK, SIGTERM, SIGHUP and SIGINT end
+// the process at once with exitCode (a signal ignored stays ignored); the old
 // handlers come back when it returns.
 void EndingBox(int exitCode, const std::string& message, const char* caption = "");
 

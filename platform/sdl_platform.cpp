@@ -153,6 +153,9 @@ int StartDetached(const char* program, const char* argument) {
   if (child == 0) {
     const pid_t grandchild = fork();
     if (grandchild == 0) {
+      // The game ignores SIGPIPE for its own output; an ignored signal would
+      // stay so in the browser.
+      std::signal(SIGPIPE, SIG_DFL);
       char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
       execvp(program, argv);
     }

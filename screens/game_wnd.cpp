@@ -449,14 +449,12 @@ void AGameWnd::SaveOptions() {
   // of the file written, which a link at the save's name may put elsewhere. A
   // folder that cannot be synced after the rename already holds the new file.
   if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) {
-    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saveFileName.c_str(),
-                 std::strerror(errno));
+    SayNotSaved(saveFileName, errno);
     return;
   }
   const ReplaceOutcome saved = WriteSaveFile(saveFileName, saveTree);
   if (!saved) {
-    std::fprintf(stderr, "plinkora: cannot save %s: %s\n", saved.file.c_str(),
-                 std::strerror(saved.error));
+    SayNotSaved(saved.file, saved.error);
   } else if (saved.folderError != 0) {
     std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
                  saved.file.c_str(), std::strerror(saved.folderError));

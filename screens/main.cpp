@@ -10,8 +10,10 @@
 #include <string>
 
 #include "engine/fatal.h"
+#include "engine/notice.h"
 #include "engine/safe_file.h"
 #include "engine/single_copy.h"
+#include "engine/standard_streams.h"
 #include "games/global.h"
 #include "screens/data_folder.h"
 #include "screens/main_window.h"
@@ -36,6 +38,18 @@ void EnterDataFolder() {
   }
 }
 
+// Without the lock a second copy could play on the same save, and the one
+// closed last would write over the other's game.
+void SayUnguarded(const std::string& lockPath, int error) {
+  TellPlayer(NoticeKind::kSingleCopyUnguarded, lockPath, error,
+             {"cannot lock", "; a second copy of the game is not kept off the save",
+              "Plinkora cannot lock",
+              "It goes on without the lock, so it cannot keep a\n"
+              "second copy of the game off the same saved game.\n"
+              "Play one copy at a time: the copy closed last\n"
+              "saves over what the other saved."});
+}
+
 int RunGame() {
   if (!g_global.LoadOrReport()) return 0;
   g_mainWindow.backgroundColor = 0;
@@ -54,14 +68,19 @@ int RunGame() {
 }  // namespace
 
 int main() {
+  MakeStandardStreamsSafe();
   EnterDataFolder();
   const std::string savePath = SaveFilePath();
   // One copy at a time: a second one reads, cleans and writes nothing of the
   // first's files. The lock lasts until the process ends.
-  const SingleCopyLock lock(PrepareLockFile(savePath));
+  const std::string lockPath = PrepareLockFile(savePath);
+  const SingleCopyLock lock(lockPath);
   if (lock.state() == SingleCopyLock::State::kHeldElsewhere) {
     EndingBox(0, kAlreadyRunning);
     return 0;
+  }
+  if (lock.state() == SingleCopyLock::State::kUnavailable && !lockPath.empty()) {
+    SayUnguarded(lockPath, lock.error());
   }
   RemoveLeftoverTemporaries(savePath);
   const int exitCode = RunGame();

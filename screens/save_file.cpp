@@ -16,6 +16,7 @@
 #include "engine/cipher.h"
 #include "engine/config.h"
 #include "engine/controls.h"
+#include "engine/notice.h"
 #include "engine/settings.h"
 #include "games/game_field.h"
 #include "screens/scores_table.h"
@@ -144,9 +145,18 @@ bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& valu
 }
 
 void SayLeftAsItIs(const std::string& path, int error) {
-  std::fprintf(stderr,
-               "plinkora: cannot read %s: %s; it is left as it is and nothing is saved over it\n",
-               path.c_str(), std::strerror(error));
+  TellPlayer(NoticeKind::kSaveUnread, path, error,
+             {"cannot read", "; it is left as it is and nothing is saved over it",
+              "Your saved game cannot be read:",
+              "It is left as it is. This time the game starts\n"
+              "afresh, and nothing will be saved over it."});
+}
+
+void SayNotSaved(const std::string& path, int error) {
+  TellPlayer(NoticeKind::kSaveUnwritten, path, error,
+             {"cannot save", "", "Your game could not be saved:",
+              "What was saved before is kept as it was. The game\n"
+              "goes on and tries again at its next save."});
 }
 
 void WriteOptionKeys(OConfig& tree, const SaveOptionValues& values, TScoresTable& table) {

@@ -70,9 +70,12 @@ struct SaveOptionValues {
 // file could not be read.
 bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& values,
                   TScoresTable& table, int* readError = nullptr);
-// The line on standard error for a save file that could not be read (error
-// the reason), at the start and for each save it stops.
+// The player is told of a save file that could not be read (error the
+// reason), at the start and for each save it stops (engine/notice.h).
 void SayLeftAsItIs(const std::string& path, int error);
+// The player is told of a save that failed (error the reason): the old file
+// stays.
+void SayNotSaved(const std::string& path, int error);
 // The parse and key reading of ReadSaveFile on a plain text: tree replaced by
 // the text's keys, then every option key and the score table read, each value
 // checked. False on a syntax error (the keys read before it are taken).

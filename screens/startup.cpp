@@ -1,6 +1,7 @@
 // Building every screen when the main window is created, and saving and
 // deleting them when the loop has ended.
 #include "engine/fatal.h"
+#include "engine/notice.h"
 #include "engine/window.h"
 #include "games/global.h"
 #include "screens/confirm_dialogs.h"
@@ -46,9 +47,11 @@ void ShowIntro(OWindow& window) {
 // score whose name is being asked for is stored as OK would store it. After a
 // fatal error nothing is saved: what is on the screen may be incomplete. It
 // draws only into the window's picture and shows nothing, so it also serves
-// when the display is gone.
+// when the display is gone. A save that fails here is said on standard error
+// alone: the program is ending.
 void SaveAtEnd() {
   if (g_gameScreen == nullptr || FatalErrorPending()) return;
+  const EndingNotices ending;
   if (g_gameScreen->demo) g_gameScreen->StopDemo();
   if (g_gameOverWnd != nullptr) g_gameOverWnd->KeepAskedRow();
   g_gameScreen->SaveOptions();

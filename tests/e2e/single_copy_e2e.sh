@@ -9,7 +9,8 @@
 # B is refused all the same, and so is a B whose data home's save is a link to
 # the file A's links to. A killed A leaves no lock behind: the next copy
 # starts. Where the file system serves no locks (flock refused with ENOLCK by a
-# preloaded library), a copy starts as before.
+# preloaded library), a copy shows a box that names the lock file and the
+# reason, and then starts as before.
 # On NFS (flock refused with EBADF on a descriptor not open for writing, by
 # a preloaded library), a lock file of mode 0400 is made 0600 and B is refused.
 #   single_copy_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
@@ -141,13 +142,28 @@ after_score=$(saved_score)
 [ "${after_score:-0}" -gt "${before_score:-0}" ] ||
   e2e_fail "A saved ${after_score:-no score}, not more than ${before_score:-none}"
 
-# Where the file system serves no locks, a copy starts as it did before it
-# locked.
+# Where the file system serves no locks, a copy says so in its box and, once
+# the box is closed, runs beside A as it did before it locked.
 start_game
+use_copy E
 # LD_PRELOAD splits its list at blanks: the library goes by its name alone,
 # found through LD_LIBRARY_PATH, which does not.
-expect_runs_beside E "a copy without locks" LD_LIBRARY_PATH="$(dirname "$no_locks")" \
-  LD_PRELOAD="$(basename "$no_locks")"
+e2e_start_program "$E2E_OUT" env LD_LIBRARY_PATH="$(dirname "$no_locks")" \
+  LD_PRELOAD="$(basename "$no_locks")" "$program"
+e2e_until "$E2E_WAIT_SECONDS" message_box_shown || e2e_fail "a copy without locks: no message box"
+e2e_until_shot unguarded "$E2E_WAIT_SECONDS" message_box_text_drawn unguarded ||
+  e2e_fail "a copy without locks: the box shows no text (unguarded.png)"
+for text in "Plinkora cannot lock" "$folder/plnkgame.dat.lock" "No locks available." \
+  "Play one copy at a time"; do
+  e2e_logged "$text" || e2e_fail "a copy without locks: the box does not say '$text'"
+done
+! e2e_read_report || e2e_fail "a copy without locks ticked before its box was closed"
+e2e_key Return
+e2e_wait_ticks 5
+! e2e_logged "$ALREADY_RUNNING" || e2e_fail "a copy without locks was refused"
+kill -TERM "$E2E_PROGRAM_PID"
+e2e_wait_exit
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "a copy without locks ended with code $E2E_EXIT_CODE"
 
 # B refused at its box, closed with Return: code 0 and the one line.
 expect_refused_beside_a() { # what shot [VARIABLE=value...]
@@ -243,5 +259,5 @@ e2e_wait_exit
 echo "single copy e2e: a second copy was refused (box closed, SIGTERM), the folder untouched;" \
   "also with a lock file that is a link to /dev/null, a folder, a fifo or of mode 0000, and" \
   "from another data home whose save links to the same file, and on NFS with a 0400 lock file;" \
-  "another data home and a copy without locks ran beside; A saved $after_score points" \
+  "another data home and a copy without locks (after its box) ran beside; A saved $after_score points" \
   "(was ${before_score:-none}); after a killed copy the next one started"

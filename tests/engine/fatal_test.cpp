@@ -9,6 +9,7 @@
 
 #include "tests/support/fake_platform.h"
 #include "tests/support/fatal_check.h"
+#include "tests/support/signalled_box_platform.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ TEST(ErrorBox, WorksBeforeAnyWindowExists) {
   EXPECT_FALSE(platform.registered);
   ASSERT_EQ(platform.messageBoxes.size(), 1u);
 }
-
-// A box that the signal reaches while it shows; what the signal's handler is
-// then is noted.
-class SignalledBoxPlatform : public FakePlatform {
- public:
-  explicit SignalledBoxPlatform(int signal) : signal_(signal) {}
-  void MessageBox(const char* text, const char* caption) override {
-    FakePlatform::MessageBox(text, caption);
-    struct sigaction during {};
-    sigaction(signal_, nullptr, &during);
-    handlerDuringBox = during.sa_handler;
-    std::raise(signal_);
-  }
-  void (*handlerDuringBox)(int) = nullptr;
-
- private:
-  int signal_;
-};
 
 TEST(ReportFatalErrorDeathTest, SigtermWhileTheBoxShowsEndsWithTheErrorsCode) {
   EXPECT_EXIT(

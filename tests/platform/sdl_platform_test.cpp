@@ -492,6 +492,24 @@ TEST_F(BrowserLauncherTest, AMissingLauncherIsAFailureNamedOnStandardError) {
             "or directory); it comes with the xdg-utils package.\n");
 }
 
+// The game ignores SIGPIPE; the browser gets the signal's default back.
+TEST_F(BrowserLauncherTest, TheLauncherDoesNotInheritTheIgnoredSigpipe) {
+  std::ofstream(directory + "/xdg-open")
+      << "#!/bin/sh\nsed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > '" << log
+      << ".part'\nmv '" << log << ".part' '" << log << "'\n";
+  struct sigaction ignore {}, before {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &before), 0);
+  const bool started = platform.OpenUrl("https://plinkora.example/");
+  sigaction(SIGPIPE, &before, nullptr);
+  ASSERT_TRUE(started);
+  const std::string mask = LoggedArguments();
+  ASSERT_FALSE(mask.empty());
+  const unsigned long long ignored = std::stoull(mask, nullptr, 16);
+  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << "SigIgn " << mask;
+}
+
 TEST_F(BrowserLauncherTest, ARefusedAddressSaysNothing) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(platform.OpenUrl("file:///etc/passwd"));

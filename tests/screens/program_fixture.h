@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/notice.h"
 #include "games/global.h"
 #include "platform/keys.h"
 #include "screens/data_folder.h"
@@ -49,7 +50,9 @@ class ProgramTest : public testing::Test {
     std::filesystem::remove_all(saveHome);
   }
 
+  // A new run: a failure told in an earlier one is told again.
   void Start() {
+    ForgetToldNotices();
     window.backgroundColor = 0;
     window.noCaption = true;
     window.noSizingBorder = true;

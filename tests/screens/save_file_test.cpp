@@ -28,6 +28,7 @@
 #include "engine/settings.h"
 #include "games/game_field.h"
 #include "engine/controls.h"
+#include "engine/notice.h"
 #include "engine/window.h"
 #include "screens/image_lists.h"
 #include "screens/main_window.h"
@@ -1305,6 +1306,7 @@ class SavedGameScreen : public testing::Test {
   // and initialised (second load: new or restored game).
   std::unique_ptr<AMyGame> StartScreen() {
     g_global.m_score = 0;  // a new run starts with fresh settings
+    ForgetToldNotices();
     auto screen = std::make_unique<AMyGame>(&window, 0, 0, kGameWidth, kGameHeight);
     screen->Init();
     return screen;
@@ -1563,12 +1565,25 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
       Scoped rename(g_renameRefusal, c.renameRefusal);
       testing::internal::CaptureStderr();
       screen->SaveOptions();
+      screen->SaveOptions();
     }
     const std::string written = c.throughLink ? (folder / "../elsewhere/game.dat").string() : SavePath();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "plinkora: cannot save " + written + ": " + c.reason + "\n")
-        << c.what;
+    const std::string line = "plinkora: cannot save " + written + ": " + c.reason + "
+";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line) << c.what;
     EXPECT_EQ(fs::is_symlink(SavePath()), c.throughLink) << c.what << ": the link stays";
+    ASSERT_EQ(platform.messageBoxes.size(), 1u) << c.what << ": the box once";
+    EXPECT_EQ(platform.messageBoxes[0].text,
+              "Your game could not be saved:
+" + written + "
+" + c.reason +
+                  ".
+
+What was saved before is kept as it was. The game
+goes on and tries "
+                  "again at its next save.")
+        << c.what;
+    platform.messageBoxes.clear();
     EXPECT_EQ(fs::is_regular_file(SavePath()) ? ReadBytes(SavePath()) : "", before) << c.what;
     EXPECT_EQ(fs::is_regular_file(folder) ? ReadBytes(folder) : "", beforeFolder) << c.what;
     for (const std::string& name : FolderEntries(folder)) {
@@ -1658,16 +1673,23 @@ TEST_F(SavedGameScreen, ASaveThatCannotBeReadIsLeftAsItIsAndNothingIsSavedOverIt
       const std::string line = "plinkora: cannot read " + SavePath() + ": " + c.reason +
                                "; it is left as it is and nothing is saved over it\n";
       EXPECT_EQ(said, line + line) << "once for the start's save and once for the later one";
+      ASSERT_EQ(platform.messageBoxes.size(), 1u) << "the box at the start's save alone";
+      EXPECT_EQ(platform.messageBoxes[0].text,
+                "Your saved game cannot be read:\n" + SavePath() + "\n" + c.reason +
+                    ".\n\nIt is left as it is. This time the game starts\nafresh, and nothing "
+                    "will be saved over it.");
       EXPECT_EQ(screen->playerName, "");
       EXPECT_FALSE(screen->autosave);
       EXPECT_TRUE(screen->scoresTable.rows.empty());
       EXPECT_TRUE(ReadBytes(SavePath()) == bytes) << "left as it was";
     } else {
       EXPECT_EQ(said, "");
+      EXPECT_TRUE(platform.messageBoxes.empty());
       EXPECT_EQ(screen->playerName, "Keeper");
     }
     EXPECT_EQ(FolderEntries(home / "plinkora"), std::vector<std::string>{kSaveFileName})
         << "nothing set aside, no temporary";
+    platform.messageBoxes.clear();
     screen.reset();
     auto again = StartScreen();
     EXPECT_EQ(again->playerName, "Keeper") << "the player's save is whole";

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "screens/confirm_dialogs.h"
 #include "screens/game_over_dialog.h"
@@ -94,6 +95,47 @@ TEST_F(StartupTest, ClosingWithADialogOpenStillSavesAndDeletesEveryScreen) {
   EXPECT_EQ(g_gameScreen, nullptr);
   StartPlaying();
   EXPECT_EQ(Game().gameSpeed, 1);
+}
+
+// A save that fails during play (the options' OK, here) is told in the box
+// at that save, once for its cause; a save that fails at the close is said on
+// standard error alone.
+TEST_F(StartupTest, AFailedSaveIsToldAtThatSaveOnceAndNotAtTheClose) {
+  const std::string box = "Your game could not be saved:\n" + SaveFile().string() +
+                          "\nIs a directory.\n\nWhat was saved before is kept as it was. "
+                          "The game\ngoes on and tries again at its next save.";
+  const std::string line = "plinkora: cannot save " + SaveFile().string() + ": Is a directory\n";
+  struct Case {
+    const char* what;
+    int optionSaves;
+    std::vector<std::string> boxes;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"at the close only", 0, {}, line},
+      {"one save during play", 1, {box}, line + line},
+      {"two saves during play", 2, {box}, line + line + line},
+  };
+  for (const Case& c : cases) {
+    StartPlaying();
+    // The save is replaced by a rename, which a folder at its name refuses.
+    std::filesystem::remove(SaveFile());
+    std::filesystem::create_directory(SaveFile());
+    testing::internal::CaptureStderr();
+    for (int save = 0; save < c.optionSaves; ++save) {
+      ShowOptions();
+      ASSERT_EQ(g_currentScreen, g_optionsWnd) << c.what;
+      Key(kKeyEnter);
+      ASSERT_EQ(g_currentScreen, g_gameScreen) << c.what;
+    }
+    Stop();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
+    std::vector<std::string> shown;
+    for (const auto& record : platform.messageBoxes) shown.push_back(record.text);
+    EXPECT_EQ(shown, c.boxes) << c.what;
+    platform.messageBoxes.clear();
+    std::filesystem::remove_all(saveHome);
+  }
 }
 
 // The death test's process forks from this one, so its save lands in this
