@@ -1568,19 +1568,13 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
       screen->SaveOptions();
     }
     const std::string written = c.throughLink ? (folder / "../elsewhere/game.dat").string() : SavePath();
-    const std::string line = "plinkora: cannot save " + written + ": " + c.reason + "
-";
+    const std::string line = "plinkora: cannot save " + written + ": " + c.reason + "\n";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line) << c.what;
     EXPECT_EQ(fs::is_symlink(SavePath()), c.throughLink) << c.what << ": the link stays";
     ASSERT_EQ(platform.messageBoxes.size(), 1u) << c.what << ": the box once";
     EXPECT_EQ(platform.messageBoxes[0].text,
-              "Your game could not be saved:
-" + written + "
-" + c.reason +
-                  ".
-
-What was saved before is kept as it was. The game
-goes on and tries "
+              "Your game could not be saved:\n" + written + "\n" + c.reason +
+                  ".\n\nWhat was saved before is kept as it was. The game\ngoes on and tries "
                   "again at its next save.")
         << c.what;
     platform.messageBoxes.clear();
