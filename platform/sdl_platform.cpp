@@ -304,9 +304,11 @@ bool SdlPlatform::SetFullScreen(bool on) {
 }
 
 // As the window manager gives full screen: the display's own 800 x 600 mode
-// when it has one, else the desktop mode with the picture scaled. Without a
-// manager nobody would answer, so the window covers the display itself. Only
-// a window that really covers the display counts.
+// when it has one, else the desktop mode with the picture scaled. A Wayland
+// compositor (Xwayland's too) only pretends to switch modes, scaling the mode
+// asked for to its output without its aspect: there the desktop mode it is.
+// Without a manager nobody would answer, so the window covers the display
+// itself. Only a window that really covers the display counts.
 bool SdlPlatform::EnterFullScreen() {
   const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
   ownFullScreen_ = X11WithoutWindowManager(window_);
@@ -319,7 +321,8 @@ bool SdlPlatform::EnterFullScreen() {
   }
   const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
   SDL_DisplayMode closest;
-  const bool exact = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+  const bool exact = !IsWaylandDriver() && !X11OnXwayland(window_) &&
+                     SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
                      closest.w == kGameWidth && closest.h == kGameHeight;
   if (exact) SDL_SetWindowDisplayMode(window_, &closest);
   const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -18,7 +18,8 @@
 #   e2e_key Escape                      # an X key name (xdotool)
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
-#   e2e_start_wayland                   # weston in the X display; programs use it
+#   e2e_start_wayland [--xwayland]      # weston in the X display; programs use it
+#                                       # (its Xwayland display with --xwayland)
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -37,6 +38,8 @@ E2E_LOG=""
 E2E_XVFB_PID=""
 E2E_WESTON_PID=""
 E2E_WAYLAND_DIR=""
+# The X display weston's Xwayland serves, which programs use once it runs.
+E2E_XWAYLAND_DISPLAY=""
 # The video driver of the programs started (Wayland once weston runs).
 E2E_VIDEO_DRIVER=x11
 # A test that cannot run here ends with this code (CTest's SKIP_RETURN_CODE).
@@ -184,11 +187,21 @@ e2e_kill_display() { # [signal]
 # keyboard of the display reach what it composes. Programs started afterwards
 # use it. Skips the test where weston is missing or cannot start.
 # Keys reach it once it has the X focus (e2e_key): E2E_WINDOW is its window.
+# With --xwayland programs are X clients of its Xwayland, as SDL makes them
+# where DISPLAY and WAYLAND_DISPLAY are both set; weston's log names that
+# display, and Xwayland starts at its first client.
 e2e_wayland_ready() {
   kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
     E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
 }
-e2e_start_wayland() {
+e2e_xwayland_ready() {
+  local line
+  line=$(grep -o 'xserver listening on display :[0-9]*' "$E2E_OUT/weston.log") || return 1
+  E2E_XWAYLAND_DISPLAY=${line##* }
+  DISPLAY=$E2E_XWAYLAND_DISPLAY xdpyinfo > /dev/null 2>&1
+}
+e2e_start_wayland() { # [--xwayland]
+  local xwayland=${1:-}
   command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
   # Its own runtime folder (0700, as the protocol wants), short enough for the
   # socket's path (107 bytes).
@@ -201,14 +214,21 @@ e2e_start_wayland() {
   fi
   [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
+  if [ -n "$xwayland" ] && ! command -v Xwayland > /dev/null; then
+    e2e_skip "Xwayland is not installed: no Xwayland to test under"
+  fi
   weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width="$E2E_SCREEN_W" \
-    --height="$E2E_SCREEN_H" --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
+    --height="$E2E_SCREEN_H" --idle-time=0 $xwayland > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
   if ! e2e_until 30 e2e_wayland_ready; then
     e2e_kill_compositor TERM
     e2e_skip "weston could not start a compositor on $DISPLAY: $(tail -n 1 "$E2E_OUT/weston.log")"
   fi
-  E2E_VIDEO_DRIVER=wayland
+  if [ -z "$xwayland" ]; then
+    E2E_VIDEO_DRIVER=wayland
+  elif ! e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready; then
+    e2e_fail "weston's Xwayland did not answer: $(tail -n 1 "$E2E_OUT/weston.log")"
+  fi
 }
 
 # Ends the compositor under the program (KILL: as a crash does).
@@ -254,7 +274,8 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && export DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} &&
+    SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -551,9 +572,9 @@ e2e_act() { # name x y width height command [arguments...]
   e2e_wait_region_still "$name" "$x" "$y" "$w" "$h"
 }
 
-# Under Wayland at the window's place in the compositor's output.
+# Under Wayland and Xwayland at the window's place in the compositor's output.
 e2e_click() { # x y [button] in client pixels
-  if [ "$E2E_VIDEO_DRIVER" = wayland ]; then
+  if [ "$E2E_VIDEO_DRIVER" = wayland ] || [ -n "$E2E_XWAYLAND_DISPLAY" ]; then
     xdotool mousemove $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2)) click "${3:-1}"
   else
     xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}"

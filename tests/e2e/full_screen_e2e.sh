@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# Full screen on the desktop asked for: a Wayland compositor (weston nested in
+# Xvfb), its Xwayland, or an X display of some depth with a window manager.
+# The window is found in screenshots, as the box of the game screen's colour.
+# The full-screen button shows the whole picture as large as the screen holds
+# it with its aspect kept, centred, with plain bars beside it; a click lands on
+# what it shows; the button brings the window back. Full screen chosen at the
+# exit is saved, and the next start shows it and keeps it.
+#   full_screen_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
+#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|x11>
+set -uo pipefail
+source "$(dirname "$0")/harness.sh"
+source "$(dirname "$0")/player.sh"
+source "$(dirname "$0")/save_player.sh"
+save_player_init "$1" "$2" "$3"
+IFS=x read -r screen_w screen_h depth <<< "$4"
+desktop=$5
+readonly FULL_SCREEN_BUTTON="692 20" HELP_OK="300 536" EXIT_YES="179 346"
+# Game points that stay as they are whatever the board, and points of it;
+# none where the parked pointer is.
+readonly STILL_POINTS=(1,1 5,300 1,598 300,3 777,20 720,20 692,20 747,20 704,60 704,189
+                       798,598 798,1)
+readonly BOARD_POINTS=(100,100 300,300 500,500 589,589 40,560)
+
+e2e_start_display "$screen_w" "$screen_h" "$depth"
+case $desktop in
+  wayland) e2e_start_wayland ;;
+  xwayland) e2e_start_wayland --xwayland ;;
+  x11) e2e_start_window_manager ;;
+  *) e2e_fail "unknown desktop $desktop" ;;
+esac
+
+# Where the picture lies in full screen, as the largest that keeps its aspect,
+# centred; fit_x and fit_y give the screen pixel showing the middle of a game
+# pixel, picture_x and picture_y the game pixel a screen pixel shows.
+if [ $((screen_w * 600)) -gt $((screen_h * 800)) ]; then
+  picture_w=$((screen_h * 800 / 600)) picture_h=$screen_h
+else
+  picture_w=$screen_w picture_h=$((screen_w * 600 / 800))
+fi
+left=$(((screen_w - picture_w) / 2)) top=$(((screen_h - picture_h) / 2))
+fit_x() { echo $((left + (2 * $1 + 1) * picture_w / 1600)); }
+fit_y() { echo $((top + (2 * $1 + 1) * picture_h / 1200)); }
+picture_x() { echo $(((2 * ($1 - left) + 1) * 800 / (2 * picture_w))); }
+picture_y() { echo $(((2 * ($1 - top) + 1) * 600 / (2 * picture_h))); }
+
+# The game screen as a box of its colour on the screen: sets E2E_WINDOW_X and
+# E2E_WINDOW_Y to its corner.
+windowed() {
+  e2e_program_alive "its window showed"
+  e2e_wayland_window_is 800 600 "$SCREEN_COLOUR"
+}
+full_screen() {
+  e2e_program_alive "its full screen showed"
+  e2e_wayland_window_is "$picture_w" "$picture_h" "$SCREEN_COLOUR" &&
+    [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$left,$top" ]
+}
+# A compositor fades a closed window out: the next start waits until it is gone.
+gone() {
+  [ "$("$E2E_PIXELS_TOOL" --grab "$E2E_OUT/wayland.rgb" "$screen_w" 0 0 bounds "$SCREEN_COLOUR")" = - ]
+}
+wait_for() { # windowed|full_screen|gone
+  e2e_until_shot wayland "$E2E_WAIT_SECONDS" "$1" ||
+    e2e_fail "not $1 after ${E2E_WAIT_SECONDS}s: the game screen's box is at" \
+      "$("$E2E_PIXELS_TOOL" "$E2E_OUT/wayland.rgb" "$screen_w" 0 0 bounds "$SCREEN_COLOUR")"
+}
+
+# The pointer to a screen point, confirmed: the program counts an event
+# after it (weston nested in Xvfb, busy, may keep a motion from its clients
+# for a while, and misses some; the motion is made again until one arrives).
+pointer_seen() { # x y events-before
+  xdotool mousemove $(($1 + 1)) "$2" mousemove "$1" "$2" || e2e_fail "the mouse cannot be moved"
+  e2e_until 2 e2e_report_events_above "$3"
+}
+e2e_report_events_above() { e2e_read_report && [ "$E2E_EVENTS" -gt "$1" ]; }
+point_to() { # x y
+  e2e_until "$E2E_WAIT_SECONDS" e2e_read_report || e2e_fail "the program never reported its frames"
+  e2e_until "$E2E_WAIT_SECONDS" pointer_seen "$1" "$2" "$E2E_EVENTS" ||
+    e2e_fail "no pointer motion to ($1, $2) reached the program in ${E2E_WAIT_SECONDS}s"
+}
+# Clicks, with the mouse then parked on the side panel, where the game lights
+# nothing; a compositor draws the pointer into its screenshots, so no point
+# under it is checked.
+park_windowed() { point_to $((E2E_WINDOW_X + ${AWAY% *})) $((E2E_WINDOW_Y + ${AWAY#* })); }
+park_full() { point_to "$(fit_x "${AWAY% *}")" "$(fit_y "${AWAY#* }")"; }
+click_here() { xdotool click 1 || e2e_fail "the click failed"; }
+click_windowed() { # game x y
+  point_to $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2))
+  click_here
+  park_windowed
+}
+click_full() { # game x y
+  point_to "$(fit_x "$1")" "$(fit_y "$2")"
+  click_here
+  park_full
+}
+
+# The game window at rest, the mouse parked; screenshot `windowed` shows it.
+settle_windowed() {
+  wait_for windowed
+  park_windowed
+  e2e_wait_region_still windowed 0 0 800 600
+}
+
+# The full screen, held for some ticks (no going back to a window after it)
+# and at rest: screenshot `full` shows it, with plain bars beside the picture.
+settle_full() {
+  wait_for full_screen
+  park_full
+  e2e_wait_ticks "$E2E_STILL_TICKS"
+  full_screen || e2e_fail "the full screen did not hold: the game screen went back to a window"
+  E2E_WINDOW_X=0 E2E_WINDOW_Y=0
+  e2e_wait_region_still full 0 0 "$screen_w" "$screen_h"
+  local bar bars=() area
+  bar=$(e2e_pixel full 0 0)
+  if [ "$left" -gt 0 ]; then
+    bars=("0 0 $left $screen_h" "$((left + picture_w)) 0 $((screen_w - left - picture_w)) $screen_h")
+  elif [ "$top" -gt 0 ]; then
+    bars=("0 0 $screen_w $top" "0 $((top + picture_h)) $screen_w $((screen_h - top - picture_h))")
+  fi
+  for area in "${bars[@]}"; do
+    read -r -a box <<< "$area"
+    [ "$(e2e_count_near full "${box[@]}" "$bar" 0)" = $((box[2] * box[3])) ] ||
+      e2e_fail "full.png: the bar $area is not all $bar"
+  done
+}
+
+# The windowed colours of the game pixels that the full screen shows for the
+# points, then each of them in the full screen: the picture in its place and
+# shape.
+declare -A reference=()
+learn_reference() { # points...
+  local point wanted=() colours i=0
+  for point in "$@"; do
+    wanted+=("$(picture_x "$(fit_x "${point%,*}")"),$(picture_y "$(fit_y "${point#*,}")")")
+  done
+  mapfile -t colours < <(e2e_pixels windowed "${wanted[@]}")
+  for point in "${wanted[@]}"; do reference[$point]=${colours[i++]}; done
+}
+expect_whole_picture() { # points...
+  local point shown=() wanted=() colours i
+  for point in "$@"; do
+    local x=$(fit_x "${point%,*}") y=$(fit_y "${point#*,}")
+    shown+=("$x,$y")
+    wanted+=("$(picture_x "$x"),$(picture_y "$y")")
+  done
+  mapfile -t colours < <(e2e_pixels full "${shown[@]}")
+  for ((i = 0; i < ${#shown[@]}; i++)); do
+    [ "${colours[i]}" = "${reference[${wanted[i]}]}" ] ||
+      e2e_fail "full.png at ${shown[i]} (game ${wanted[i]}): ${colours[i]}, windowed ${reference[${wanted[i]}]}"
+  done
+}
+
+saved_window_mode() {
+  "$save_text" "$save_file" | sed -n 's/^[[:space:]]*WindowMode=\([0-9]*\)$/\1/p'
+}
+
+e2e_start_program "$E2E_OUT" "$program"
+settle_windowed
+place="$E2E_WINDOW_X,$E2E_WINDOW_Y"
+learn_reference "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
+
+click_windowed ${FULL_SCREEN_BUTTON}
+settle_full
+expect_whole_picture "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
+# A click lands on what it shows: the help button opens help, and its OK
+# closes it leaving the picture as it was. (Clicks alone: under Xwayland
+# weston let keys typed into its window get lost.)
+before=$(e2e_region_sum full 0 0 "$screen_w" "$screen_h")
+e2e_act help 0 0 "$screen_w" "$screen_h" click_full ${HELP_BUTTON}
+click_full ${HELP_OK}
+e2e_wait_region_sum help_closed 0 0 "$screen_w" "$screen_h" "$before"
+
+# Back at its place, where the program or the compositor puts it: weston's
+# X window manager places X windows itself and ignores their own moves.
+click_full ${FULL_SCREEN_BUTTON}
+settle_windowed
+[ "$desktop" = xwayland ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$place" ] ||
+  e2e_fail "the window came back at $E2E_WINDOW_X,$E2E_WINDOW_Y, not at its place $place"
+
+# Full screen chosen again is saved at the exit, and the next start keeps it.
+click_windowed ${FULL_SCREEN_BUTTON}
+settle_full
+e2e_act exit 0 0 "$screen_w" "$screen_h" click_full ${EXIT_BUTTON}
+point_to "$(fit_x ${EXIT_YES% *})" "$(fit_y ${EXIT_YES#* })"
+click_here
+e2e_wait_exit
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "the exit ended with code $E2E_EXIT_CODE"
+[ "$(saved_window_mode)" = 1 ] || e2e_fail "the save holds WindowMode=$(saved_window_mode), not 1"
+
+wait_for gone
+e2e_start_program "$E2E_OUT" "$program"
+settle_full
+expect_whole_picture "${STILL_POINTS[@]}"
+kill -TERM "$E2E_PROGRAM_PID"
+e2e_wait_exit
+[ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIGTERM ended the game with code $E2E_EXIT_CODE"
+[ "$(saved_window_mode)" = 1 ] || e2e_fail "the restarted game saved WindowMode=$(saved_window_mode), not 1"
+echo "full screen e2e ($desktop, $4): passed"
