@@ -211,6 +211,8 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
 
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
 
+std::string SdlPlatform::NoWindowMessage() const { return noWindow_; }
+
 bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, bool caption,
                                    bool sizingBorder) {
   DestroyMainWindow();
@@ -224,7 +226,8 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-  if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_)) {
+  noWindow_.clear();
+  if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_, &noWindow_)) {
     DestroyMainWindow();
     return false;
   }

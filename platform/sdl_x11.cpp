@@ -104,6 +104,16 @@ bool X11WithoutWindowManager(SDL_Window* window) {
   return status != Success || count == 0;
 }
 
+bool X11WindowDepth(SDL_Window* window, int* depth) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (!X11Window(window, &display, &x11Window)) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, x11Window, &attributes) == 0) return false;
+  *depth = attributes.depth;
+  return true;
+}
+
 // Xwayland names its outputs so; a real X server names them after the
 // connectors.
 bool X11OnXwayland(SDL_Window* window) {
