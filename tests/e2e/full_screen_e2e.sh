@@ -5,9 +5,11 @@
 # The full-screen button shows the whole picture as large as the screen holds
 # it with its aspect kept, centred, with plain bars beside it; a click lands on
 # what it shows; the button brings the window back. Full screen chosen at the
-# exit is saved, and the next start shows it and keeps it.
+# exit is saved, and the next start shows it and keeps it. On an 8-bit X
+# display, where nothing can draw the window, the message box says why, and
+# the game ends with 1.
 #   full_screen_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
-#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|x11>
+#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|x11|bare>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
@@ -27,8 +29,22 @@ case $desktop in
   wayland) e2e_start_wayland ;;
   xwayland) e2e_start_wayland --xwayland ;;
   x11) e2e_start_window_manager ;;
+  bare) ;;
   *) e2e_fail "unknown desktop $desktop" ;;
 esac
+
+if [ "$depth" = 8 ]; then
+  # The box's words go to standard error as well, before the box shows; a
+  # signal then ends the game with the error's code.
+  e2e_start_program "$E2E_OUT" "$program"
+  e2e_wait_log "Error: The game's window cannot be drawn on the X display $DISPLAY at 8 bits a pixel."
+  e2e_wait_log "Run the game on a display of 16, 24 or 30 bits a pixel."
+  kill -TERM "$E2E_PROGRAM_PID"
+  e2e_wait_exit
+  [ "$E2E_EXIT_CODE" = 1 ] || e2e_fail "the game ended with $E2E_EXIT_CODE, not 1"
+  echo "full screen e2e ($desktop, $4): the box said why, exit code 1"
+  exit 0
+fi
 
 # Where the picture lies in full screen, as the largest that keeps its aspect,
 # centred; fit_x and fit_y give the screen pixel showing the middle of a game
