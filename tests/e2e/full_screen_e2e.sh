@@ -100,15 +100,19 @@ point_to() { # x y
 park_windowed() { point_to $((E2E_WINDOW_X + ${AWAY% *})) $((E2E_WINDOW_Y + ${AWAY#* })); }
 park_full() { point_to "$(fit_x "${AWAY% *}")" "$(fit_y "${AWAY#* }")"; }
 click_here() { xdotool click 1 || e2e_fail "the click failed"; }
-click_windowed() { # game x y
-  point_to $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2))
-  click_here
-  park_windowed
-}
 click_full() { # game x y
   point_to "$(fit_x "$1")" "$(fit_y "$2")"
   click_here
   park_full
+}
+# The full-screen button, the mouse parked by the settle that follows.
+toggle_from_window() {
+  point_to $((E2E_WINDOW_X + ${FULL_SCREEN_BUTTON% *})) $((E2E_WINDOW_Y + ${FULL_SCREEN_BUTTON#* }))
+  click_here
+}
+toggle_from_full() {
+  point_to "$(fit_x ${FULL_SCREEN_BUTTON% *})" "$(fit_y ${FULL_SCREEN_BUTTON#* })"
+  click_here
 }
 
 # The game window at rest, the mouse parked; screenshot `windowed` shows it.
@@ -176,7 +180,7 @@ settle_windowed
 place="$E2E_WINDOW_X,$E2E_WINDOW_Y"
 learn_reference "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
 
-click_windowed ${FULL_SCREEN_BUTTON}
+toggle_from_window
 settle_full
 expect_whole_picture "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
 # A click lands on what it shows: the help button opens help, and its OK
@@ -189,13 +193,13 @@ e2e_wait_region_sum help_closed 0 0 "$screen_w" "$screen_h" "$before"
 
 # Back at its place, where the program or the compositor puts it: weston's
 # X window manager places X windows itself and ignores their own moves.
-click_full ${FULL_SCREEN_BUTTON}
+toggle_from_full
 settle_windowed
 [ "$desktop" = xwayland ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$place" ] ||
   e2e_fail "the window came back at $E2E_WINDOW_X,$E2E_WINDOW_Y, not at its place $place"
 
 # Full screen chosen again is saved at the exit, and the next start keeps it.
-click_windowed ${FULL_SCREEN_BUTTON}
+toggle_from_window
 settle_full
 e2e_act exit 0 0 "$screen_w" "$screen_h" click_full ${EXIT_BUTTON}
 point_to "$(fit_x ${EXIT_YES% *})" "$(fit_y ${EXIT_YES#* })"
