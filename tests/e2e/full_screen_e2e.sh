@@ -46,19 +46,7 @@ if [ "$depth" = 8 ]; then
   exit 0
 fi
 
-# Where the picture lies in full screen, as the largest that keeps its aspect,
-# centred; fit_x and fit_y give the screen pixel showing the middle of a game
-# pixel, picture_x and picture_y the game pixel a screen pixel shows.
-if [ $((screen_w * 600)) -gt $((screen_h * 800)) ]; then
-  picture_w=$((screen_h * 800 / 600)) picture_h=$screen_h
-else
-  picture_w=$screen_w picture_h=$((screen_w * 600 / 800))
-fi
-left=$(((screen_w - picture_w) / 2)) top=$(((screen_h - picture_h) / 2))
-fit_x() { echo $((left + (2 * $1 + 1) * picture_w / 1600)); }
-fit_y() { echo $((top + (2 * $1 + 1) * picture_h / 1200)); }
-picture_x() { echo $(((2 * ($1 - left) + 1) * 800 / (2 * picture_w))); }
-picture_y() { echo $(((2 * ($1 - top) + 1) * 600 / (2 * picture_h))); }
+fit_screen "$screen_w" "$screen_h"
 
 # The game screen as a box of its colour on the screen: sets E2E_WINDOW_X and
 # E2E_WINDOW_Y to its corner.
@@ -145,32 +133,6 @@ settle_full() {
   done
 }
 
-# The windowed colours of the game pixels that the full screen shows for the
-# points, then each of them in the full screen: the picture in its place and
-# shape.
-declare -A reference=()
-learn_reference() { # points...
-  local point wanted=() colours i=0
-  for point in "$@"; do
-    wanted+=("$(picture_x "$(fit_x "${point%,*}")"),$(picture_y "$(fit_y "${point#*,}")")")
-  done
-  mapfile -t colours < <(e2e_pixels windowed "${wanted[@]}")
-  for point in "${wanted[@]}"; do reference[$point]=${colours[i++]}; done
-}
-expect_whole_picture() { # points...
-  local point shown=() wanted=() colours i
-  for point in "$@"; do
-    local x=$(fit_x "${point%,*}") y=$(fit_y "${point#*,}")
-    shown+=("$x,$y")
-    wanted+=("$(picture_x "$x"),$(picture_y "$y")")
-  done
-  mapfile -t colours < <(e2e_pixels full "${shown[@]}")
-  for ((i = 0; i < ${#shown[@]}; i++)); do
-    [ "${colours[i]}" = "${reference[${wanted[i]}]}" ] ||
-      e2e_fail "full.png at ${shown[i]} (game ${wanted[i]}): ${colours[i]}, windowed ${reference[${wanted[i]}]}"
-  done
-}
-
 saved_window_mode() {
   "$save_text" "$save_file" | sed -n 's/^[[:space:]]*WindowMode=\([0-9]*\)$/\1/p'
 }
@@ -178,11 +140,11 @@ saved_window_mode() {
 e2e_start_program "$E2E_OUT" "$program"
 settle_windowed
 place="$E2E_WINDOW_X,$E2E_WINDOW_Y"
-learn_reference "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
+learn_for_full_screen "$screen_w" "$screen_h" "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
 
 toggle_from_window
 settle_full
-expect_whole_picture "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
+expect_whole_picture full "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
 # A click lands on what it shows: the help button opens help, and its OK
 # closes it leaving the picture as it was. (Clicks alone: under Xwayland
 # weston let keys typed into its window get lost.)
@@ -211,7 +173,7 @@ e2e_wait_exit
 wait_for gone
 e2e_start_program "$E2E_OUT" "$program"
 settle_full
-expect_whole_picture "${STILL_POINTS[@]}"
+expect_whole_picture full "${STILL_POINTS[@]}"
 kill -TERM "$E2E_PROGRAM_PID"
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIGTERM ended the game with code $E2E_EXIT_CODE"
