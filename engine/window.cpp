@@ -58,7 +58,9 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   SetLeaseWaitEnds(PlatformQuitRequested);
   if (width == 0 || height == 0) width = height = 0;
   if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
-    ReportFatalError(kNoWindowExitCode, kWindowFailure, kErrorCaption);
+    const std::string noWindow = platform.NoWindowMessage();
+    ReportFatalError(kNoWindowExitCode, noWindow.empty() ? kWindowFailure : noWindow.c_str(),
+                     kErrorCaption);
     return false;
   }
   std::snprintf(title, sizeof title, "%s", windowTitle);

@@ -75,6 +75,9 @@ class Platform {
   virtual std::string NoDesktopMessage() const = 0;
   virtual bool CreateMainWindow(const char* title, int width, int height,
                                 bool caption, bool sizingBorder) = 0;
+  // After CreateMainWindow failed because the display cannot show what the
+  // window draws: the words for the user. Empty for any other failure.
+  virtual std::string NoWindowMessage() const { return {}; }
   // Idempotent; afterwards HasWindow is false and window calls do nothing.
   virtual void DestroyMainWindow() = 0;
   virtual bool HasWindow() const = 0;

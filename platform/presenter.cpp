@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/sdl_x11.h"
 
 namespace {
 
@@ -39,6 +42,22 @@ class SurfaceLock {
   SDL_Surface* surface_;
 };
 
+// Why the game's window cannot be drawn, for the user: the display's colour
+// depth, which decides it, and SDL's reasons.
+std::string WindowFailure(SDL_Window* window, const std::string& reasons) {
+  std::string display = "this display";
+  int depth = 0;
+  if (X11WindowDepth(window, &depth)) {
+    const char* name = SDL_getenv("DISPLAY");
+    display = std::string("the X display ") + (name != nullptr ? name : "") + " at " +
+              std::to_string(depth) + " bits a pixel";
+  }
+  // Lines of their own: the box does not wrap them.
+  return "The game's window cannot be drawn on " + display +
+         ".\nSDL has neither a window surface nor a renderer for it: " + reasons +
+         ".\nRun the game on a display of 16, 24 or 30 bits a pixel.";
+}
+
 Rect Intersection(const Rect& a, const Rect& b) {
   const Rect area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                   std::min(a.bottom, b.bottom)};
@@ -47,9 +66,17 @@ Rect Intersection(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-bool Presenter::Start(SDL_Window* window, int width, int height, int background) {
+bool Presenter::Start(SDL_Window* window, int width, int height, int background,
+                      std::string* why) {
   Stop();
-  if (SDL_GetWindowSurface(window) == nullptr) return false;
+  if (SDL_GetWindowSurface(window) == nullptr) {
+    const std::string surfaceError = SDL_GetError();
+    renderer_ = SDL_CreateRenderer(window, -1, 0);
+    if (renderer_ == nullptr) {
+      *why = WindowFailure(window, surfaceError + "; " + SDL_GetError());
+      return false;
+    }
+  }
   window_ = window;
   background_ = background;
   GrowCanvas(width, height);
@@ -59,6 +86,9 @@ bool Presenter::Start(SDL_Window* window, int width, int height, int background)
 }
 
 void Presenter::Stop() {
+  DropFrame();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  renderer_ = nullptr;
   window_ = nullptr;
   canvas_.clear();
   canvasWidth_ = canvasHeight_ = 0;
@@ -168,8 +198,7 @@ void Presenter::Draw(SDL_Surface* surface, const Rect& area) {
 
 void Presenter::Present() {
   if (window_ == nullptr) return;
-  // Valid until the window's size changes; SDL makes a new one then.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Target();
   if (surface == nullptr) return;
   if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
   if (whole_) {
@@ -180,12 +209,7 @@ void Presenter::Present() {
   const Rect area = fit_.WindowAreaOf(Intersection(changed_, picture_));
   if (!area.Empty()) Draw(surface, area);
   changed_ = {};
-  if (whole_) {
-    SDL_UpdateWindowSurface(window_);
-  } else if (!area.Empty()) {
-    const SDL_Rect shown{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
-  }
+  if (whole_ || !area.Empty()) Show(area, whole_);
   whole_ = false;
   ++framesPresented_;
 }
@@ -193,7 +217,7 @@ void Presenter::Present() {
 bool Presenter::ReadShownPixel(int x, int y, int* color) {
   if (window_ == nullptr) return false;
   Present();
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Target();
   if (surface == nullptr || x < 0 || y < 0 || x >= picture_.right || y >= picture_.bottom) {
     return false;
   }
@@ -203,4 +227,45 @@ bool Presenter::ReadShownPixel(int x, int y, int* color) {
   const SurfaceLock lock(surface);
   *color = ColorAt(surface, windowX, windowY);
   return true;
+}
+
+SDL_Surface* Presenter::Target() {
+  // The window's is valid until its size changes; SDL makes a new one then.
+  if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return nullptr;
+  if (frame_ != nullptr && frame_->w == width && frame_->h == height) return frame_;
+  DropFrame();
+  frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               width, height);
+  if (frame_ == nullptr || texture_ == nullptr) DropFrame();
+  return frame_;
+}
+
+void Presenter::DropFrame() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (frame_ != nullptr) SDL_FreeSurface(frame_);
+  texture_ = nullptr;
+  frame_ = nullptr;
+}
+
+void Presenter::Show(const Rect& area, bool whole) {
+  const SDL_Rect shown =
+      whole ? SDL_Rect{0, 0, surfaceWidth_, surfaceHeight_}
+            : SDL_Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+  if (renderer_ == nullptr) {
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+    }
+    return;
+  }
+  // The texture keeps what it was given; the renderer shows it whole.
+  const auto* pixels = static_cast<const Uint8*>(frame_->pixels) + shown.y * frame_->pitch +
+                       shown.x * kPixelBytes;
+  SDL_UpdateTexture(texture_, &shown, pixels, frame_->pitch);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
 }

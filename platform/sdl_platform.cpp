@@ -214,6 +214,8 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
 
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
 
+std::string SdlPlatform::NoWindowMessage() const { return noWindow_; }
+
 bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, bool caption,
                                    bool sizingBorder) {
   DestroyMainWindow();
@@ -227,7 +229,8 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
   window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
                              SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-  if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_)) {
+  noWindow_.clear();
+  if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_, &noWindow_)) {
     DestroyMainWindow();
     return false;
   }
@@ -307,9 +310,11 @@ bool SdlPlatform::SetFullScreen(bool on) {
 }
 
 // As the window manager gives full screen: the display's own 800 x 600 mode
-// when it has one, else the desktop mode with the picture scaled. Without a
-// manager nobody would answer, so the window covers the display itself. Only
-// a window that really covers the display counts.
+// when it has one, else the desktop mode with the picture scaled. A Wayland
+// compositor (Xwayland's too) only pretends to switch modes, scaling the mode
+// asked for to its output without its aspect: there the desktop mode it is.
+// Without a manager nobody would answer, so the window covers the display
+// itself. Only a window that really covers the display counts.
 bool SdlPlatform::EnterFullScreen() {
   const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
   ownFullScreen_ = X11WithoutWindowManager(window_);
@@ -322,7 +327,8 @@ bool SdlPlatform::EnterFullScreen() {
   }
   const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
   SDL_DisplayMode closest;
-  const bool exact = SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
+  const bool exact = !IsWaylandDriver() && !X11OnXwayland(window_) &&
+                     SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
                      closest.w == kGameWidth && closest.h == kGameHeight;
   if (exact) SDL_SetWindowDisplayMode(window_, &closest);
   const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -28,6 +28,7 @@ class SdlPlatform : public Platform {
 
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
   std::string NoDesktopMessage() const override;
+  std::string NoWindowMessage() const override;
   bool CreateMainWindow(const char* title, int width, int height, bool caption,
                         bool sizingBorder) override;
   void DestroyMainWindow() override;
@@ -75,6 +76,8 @@ class SdlPlatform : public Platform {
   bool videoReady_ = false;
   // Why video did not start (no desktop, or none that SDL could reach).
   std::string noDesktop_;
+  // Why the last window could not be drawn into.
+  std::string noWindow_;
   int backgroundColor_ = 0xFFFFFF;
   SDL_Window* window_ = nullptr;
   Presenter presenter_;

@@ -8,7 +8,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "platform/rect.h"
 
@@ -99,6 +102,35 @@ bool X11WithoutWindowManager(SDL_Window* window) {
                                         &type, &format, &count, &left, &value);
   if (value != nullptr) XFree(value);
   return status != Success || count == 0;
+}
+
+bool X11WindowDepth(SDL_Window* window, int* depth) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (!X11Window(window, &display, &x11Window)) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, x11Window, &attributes) == 0) return false;
+  *depth = attributes.depth;
+  return true;
+}
+
+// Xwayland names its outputs so; a real X server names them after the
+// connectors.
+bool X11OnXwayland(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (!X11Window(window, &display, &x11Window)) return false;
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, DefaultRootWindow(display));
+  if (resources == nullptr) return false;
+  bool xwayland = false;
+  for (int i = 0; i < resources->noutput && !xwayland; ++i) {
+    XRROutputInfo* output = XRRGetOutputInfo(display, resources, resources->outputs[i]);
+    if (output == nullptr) continue;
+    xwayland = std::strncmp(output->name, "XWAYLAND", 8) == 0;
+    XRRFreeOutputInfo(output);
+  }
+  XRRFreeScreenResources(resources);
+  return xwayland;
 }
 
 void CatchLostX11Connection() {

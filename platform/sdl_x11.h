@@ -21,6 +21,13 @@ bool QueryX11WindowFrame(SDL_Window* window, Rect* frame);
 // request there, but the window may place itself.
 bool X11WithoutWindowManager(SDL_Window* window);
 
+// The depth of an X11 window's visual; false when it is not an X11 one.
+bool X11WindowDepth(SDL_Window* window, int* depth);
+
+// True for an X11 window on Xwayland, whose display modes are the
+// compositor's scaling of its output, not modes of the screen.
+bool X11OnXwayland(SDL_Window* window);
+
 // From now on a broken connection to the X server ends the process through
 // EndForLostDisplay, in the process that called this; a child forked from it
 // (SDL's message box) just ends. Xlib's own handler ends the process with

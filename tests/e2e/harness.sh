@@ -21,7 +21,8 @@
 #   e2e_wm_close                        # the window manager's close, confirmed
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
-#   e2e_start_wayland                   # weston in the X display; programs use it
+#   e2e_start_wayland [--xwayland]      # weston in the X display; programs use it
+#                                       # (its Xwayland display with --xwayland)
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -44,6 +45,8 @@ E2E_LOG=""
 E2E_XVFB_PID=""
 E2E_WESTON_PID=""
 E2E_WAYLAND_DIR=""
+# The X display weston's Xwayland serves, which programs use once it runs.
+E2E_XWAYLAND_DISPLAY=""
 # The video driver of the programs started (Wayland once weston runs).
 E2E_VIDEO_DRIVER=x11
 # A test that cannot run here ends with this code (CTest's SKIP_RETURN_CODE).
@@ -209,13 +212,25 @@ e2e_kill_display() { # [signal]
 # Programs started afterwards use it. Skips the test where weston is missing
 # or cannot start. Keys reach it once it has the X focus (e2e_key):
 # E2E_WINDOW is its window.
+# With --xwayland programs are X clients of its Xwayland, as SDL makes them
+# where DISPLAY and WAYLAND_DISPLAY are both set; weston's log names that
+# display, and Xwayland starts at its first client.
 readonly E2E_WAYLAND_MARGIN=64
 E2E_OUTSIDE_X=0 E2E_OUTSIDE_Y=0
+# The size of weston's output, which a full screen there covers.
+E2E_OUTPUT_W=0 E2E_OUTPUT_H=0
 e2e_wayland_ready() {
   kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
     E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
 }
-e2e_start_wayland() {
+e2e_xwayland_ready() {
+  local line
+  line=$(grep -o 'xserver listening on display :[0-9]*' "$E2E_OUT/weston.log") || return 1
+  E2E_XWAYLAND_DISPLAY=${line##* }
+  DISPLAY=$E2E_XWAYLAND_DISPLAY xdpyinfo > /dev/null 2>&1
+}
+e2e_start_wayland() { # [--xwayland]
+  local xwayland=${1:-}
   command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
   # Its own runtime folder (0700, as the protocol wants), short enough for the
   # socket's path (107 bytes).
@@ -228,11 +243,15 @@ e2e_start_wayland() {
   fi
   [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
+  if [ -n "$xwayland" ] && ! command -v Xwayland > /dev/null; then
+    e2e_skip "Xwayland is not installed: no Xwayland to test under"
+  fi
   E2E_OUTSIDE_X=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTSIDE_Y=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN / 2))
+  E2E_OUTPUT_W=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) E2E_OUTPUT_H=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN))
   weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
-    --width=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) --height=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN)) \
-    --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
+    --width="$E2E_OUTPUT_W" --height="$E2E_OUTPUT_H" \
+    --idle-time=0 $xwayland > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
   if ! e2e_until 30 e2e_wayland_ready; then
     e2e_kill_compositor TERM
@@ -242,7 +261,11 @@ e2e_start_wayland() {
   # it would leave as the pointer does, and weston, when it comes back, gives
   # the keyboard to the surface it had before, which may be none.
   e2e_focus_window
-  E2E_VIDEO_DRIVER=wayland
+  if [ -z "$xwayland" ]; then
+    E2E_VIDEO_DRIVER=wayland
+  elif ! e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready; then
+    e2e_fail "weston's Xwayland did not answer: $(tail -n 1 "$E2E_OUT/weston.log")"
+  fi
 }
 
 # Ends the compositor under the program (KILL: as a crash does).
@@ -288,7 +311,8 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && export DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} &&
+    SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -614,26 +638,37 @@ e2e_input_taken() {
 }
 
 # The pointer to a client point, so that the program receives its motion
-# there: under Wayland it comes from outside the compositor's window (which
-# takes the pointer only as it enters), else from the pixel beside.
+# there: inside weston's window (Wayland and Xwayland) it comes from outside
+# that window (which takes the pointer only as it enters), else from the
+# pixel beside.
 e2e_pointer_enters() { # x y in client pixels
-  if [ "$E2E_VIDEO_DRIVER" = wayland ]; then
-    local x=$((E2E_WINDOW_X + $1)) y=$((E2E_WINDOW_Y + $2))
-    xdotool mousemove "$E2E_OUTSIDE_X" "$E2E_OUTSIDE_Y" mousemove $((x + 1)) "$y" mousemove "$x" "$y"
+  if [ -n "$E2E_WESTON_PID" ]; then
+    e2e_pointer_enters_at $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2))
   else
     xdotool mousemove --window "$E2E_WINDOW" $(($1 + 1)) "$2" mousemove --window "$E2E_WINDOW" "$1" "$2"
   fi
 }
-e2e_pointer_taken() { # x y
+e2e_pointer_enters_at() { # x y on the display
+  if [ -n "$E2E_WESTON_PID" ]; then
+    xdotool mousemove "$E2E_OUTSIDE_X" "$E2E_OUTSIDE_Y" mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
+  else
+    xdotool mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
+  fi
+}
+e2e_pointer_taken() { # enter-command x y
   e2e_program_alive "it took the pointer"
   e2e_input_baseline
-  e2e_pointer_enters "$1" "$2" && e2e_input_taken
+  "$1" "$2" "$3" && e2e_input_taken
 }
-# The pointer at a client point with the program receiving it: it enters
-# again until the program took its motion.
+# The pointer at a point with the program receiving it: it enters again
+# until the program took its motion.
 e2e_pointer_ready() { # x y in client pixels
-  e2e_until "$E2E_WAIT_SECONDS" e2e_pointer_taken "$1" "$2" ||
+  e2e_until "$E2E_WAIT_SECONDS" e2e_pointer_taken e2e_pointer_enters "$1" "$2" ||
     e2e_fail "the program received no pointer motion at ($1, $2) in ${E2E_WAIT_SECONDS}s"
+}
+e2e_pointer_ready_at() { # x y on the display
+  e2e_until "$E2E_WAIT_SECONDS" e2e_pointer_taken e2e_pointer_enters_at "$1" "$2" ||
+    e2e_fail "the program received no pointer motion at display ($1, $2) in ${E2E_WAIT_SECONDS}s"
 }
 
 # Input sent by xdotool, then a wait until the program took it.

@@ -152,3 +152,59 @@ exit_program() {
   e2e_wait_exit
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "exit confirmation ended with code $E2E_EXIT_CODE"
 }
+
+# Where the 800 x 600 picture lies in full screen on a screen of the size: as
+# large as it holds it with its aspect, centred (picture_w, picture_h, left,
+# top). fit_x and fit_y give the screen pixel showing the middle of a game
+# pixel, picture_x and picture_y the game pixel a screen pixel shows (nearest
+# pixel).
+fit_screen() { # width height
+  if [ $(($1 * 600)) -gt $(($2 * 800)) ]; then
+    picture_w=$(($2 * 800 / 600)) picture_h=$2
+  else
+    picture_w=$1 picture_h=$(($1 * 600 / 800))
+  fi
+  left=$((($1 - picture_w) / 2)) top=$((($2 - picture_h) / 2))
+}
+fit_x() { echo $((left + (2 * $1 + 1) * picture_w / 1600)); }
+fit_y() { echo $((top + (2 * $1 + 1) * picture_h / 1200)); }
+picture_x() { echo $(((2 * ($1 - left) + 1) * 800 / (2 * picture_w))); }
+picture_y() { echo $(((2 * ($1 - top) + 1) * 600 / (2 * picture_h))); }
+
+# The colours of game points in the last windowed screenshot: `reference`.
+declare -A reference=()
+learn_reference() { # points...
+  local point colour i=0 colours
+  mapfile -t colours < <(e2e_pixels windowed "$@")
+  for point in "$@"; do reference[$point]=${colours[i++]}; done
+}
+
+# The windowed colours of every game pixel that a full screen of the size
+# shows for the points.
+learn_for_full_screen() { # width height points...
+  local point x y wanted=()
+  fit_screen "$1" "$2"
+  shift 2
+  for point in "$@"; do
+    x=$(picture_x "$(fit_x "${point%,*}")") y=$(picture_y "$(fit_y "${point#*,}")")
+    wanted+=("$x,$y")
+  done
+  learn_reference "${wanted[@]}"
+}
+
+# Each point shows in full screen what the window showed of it.
+expect_whole_picture() { # name points...
+  local name=$1 point shown=() wanted=() i colours
+  shift
+  for point in "$@"; do
+    local x=$(fit_x "${point%,*}") y=$(fit_y "${point#*,}")
+    shown+=("$x,$y")
+    wanted+=("$(picture_x "$x"),$(picture_y "$y")")
+  done
+  mapfile -t colours < <(e2e_pixels "$name" "${shown[@]}")
+  for ((i = 0; i < ${#shown[@]}; i++)); do
+    [ -n "${reference[${wanted[i]}]:-}" ] || e2e_fail "no windowed colour of ${wanted[i]}"
+    [ "${colours[i]}" = "${reference[${wanted[i]}]}" ] ||
+      e2e_fail "$name.png at ${shown[i]} (game ${wanted[i]}): ${colours[i]}, windowed ${reference[${wanted[i]}]}"
+  done
+}

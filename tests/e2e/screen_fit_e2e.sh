@@ -57,47 +57,12 @@ expect_windowed() {
 }
 
 # Full screen: the window over the whole display, the picture as large as it
-# holds it with its aspect, centred. fit_x and fit_y give the window pixel
-# showing the middle of a game pixel, picture_x and picture_y the game pixel a
-# window pixel shows (nearest pixel).
+# holds it with its aspect, centred (fit_screen in player.sh).
 expect_full_screen() {
   e2e_wait_geometry "$E2E_SCREEN_W" "$E2E_SCREEN_H" 20 0 0
   fit_screen "$E2E_SCREEN_W" "$E2E_SCREEN_H"
   xdotool mousemove --window "$E2E_WINDOW" "$(fit_x 700)" "$(fit_y 560)"
   e2e_wait_region_still full 0 0 "$E2E_SCREEN_W" "$E2E_SCREEN_H"
-}
-fit_screen() { # width height
-  if [ $(($1 * 600)) -gt $(($2 * 800)) ]; then
-    picture_w=$(($2 * 800 / 600)) picture_h=$2
-  else
-    picture_w=$1 picture_h=$(($1 * 600 / 800))
-  fi
-  left=$((($1 - picture_w) / 2)) top=$((($2 - picture_h) / 2))
-}
-fit_x() { echo $((left + (2 * $1 + 1) * picture_w / 1600)); }
-fit_y() { echo $((top + (2 * $1 + 1) * picture_h / 1200)); }
-picture_x() { echo $(((2 * ($1 - left) + 1) * 800 / (2 * picture_w))); }
-picture_y() { echo $(((2 * ($1 - top) + 1) * 600 / (2 * picture_h))); }
-
-# The colours of game points in the last windowed screenshot: `reference`.
-declare -A reference=()
-learn_reference() { # points...
-  local point colour i=0 colours
-  mapfile -t colours < <(e2e_pixels windowed "$@")
-  for point in "$@"; do reference[$point]=${colours[i++]}; done
-}
-
-# The windowed colours of every game pixel that a full screen of the size
-# shows for the points.
-learn_for_full_screen() { # width height points...
-  local point x y wanted=()
-  fit_screen "$1" "$2"
-  shift 2
-  for point in "$@"; do
-    x=$(picture_x "$(fit_x "${point%,*}")") y=$(picture_y "$(fit_y "${point#*,}")")
-    wanted+=("$x,$y")
-  done
-  learn_reference "${wanted[@]}"
 }
 
 # The windowed screenshot shows the points as they were learnt.
@@ -107,23 +72,6 @@ expect_reference() { # points...
   for ((i = 1; i <= $#; i++)); do
     [ "${colours[i - 1]}" = "${reference[${!i}]}" ] ||
       e2e_fail "windowed.png at ${!i}: ${colours[i - 1]}, before ${reference[${!i}]}"
-  done
-}
-
-# Each point shows in full screen what the window showed of it.
-expect_whole_picture() { # name points...
-  local name=$1 point shown=() wanted=() i colours
-  shift
-  for point in "$@"; do
-    local x=$(fit_x "${point%,*}") y=$(fit_y "${point#*,}")
-    shown+=("$x,$y")
-    wanted+=("$(picture_x "$x"),$(picture_y "$y")")
-  done
-  mapfile -t colours < <(e2e_pixels "$name" "${shown[@]}")
-  for ((i = 0; i < ${#shown[@]}; i++)); do
-    [ -n "${reference[${wanted[i]}]:-}" ] || e2e_fail "no windowed colour of ${wanted[i]}"
-    [ "${colours[i]}" = "${reference[${wanted[i]}]}" ] ||
-      e2e_fail "$name.png at ${shown[i]} (game ${wanted[i]}): ${colours[i]}, windowed ${reference[${wanted[i]}]}"
   done
 }
 

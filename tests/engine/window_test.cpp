@@ -129,18 +129,22 @@ TEST_F(WindowTest, ADisplayOrWindowThatCannotStartIsAFatalError) {
   struct Case {
     bool refuseRegister, refuseCreate;
     const char* noDesktop;  // the platform's words
+    const char* noWindow;
     const char* message;
     const char* caption;
   };
   const char* const noDesktop = "no desktop: set DISPLAY or WAYLAND_DISPLAY";
-  for (const Case c : {Case{true, false, "", "Can't register window class", "Error"},
-                       Case{true, false, noDesktop, noDesktop, ""},
-                       Case{false, true, "", "Can't create window", "Error"}}) {
+  const char* const noWindow = "the window cannot be drawn at 8 bits a pixel";
+  for (const Case c : {Case{true, false, "", "", "Can't register window class", "Error"},
+                       Case{true, false, noDesktop, "", noDesktop, ""},
+                       Case{false, true, "", "", "Can't create window", "Error"},
+                       Case{false, true, "", noWindow, noWindow, "Error"}}) {
     SCOPED_TRACE(c.message);
     FakePlatform fresh;
     fresh.refuseRegister = c.refuseRegister;
     fresh.refuseCreate = c.refuseCreate;
     fresh.noDesktopMessage = c.noDesktop;
+    fresh.noWindowMessage = c.noWindow;
     RecordingWindow failing;
     EXPECT_FALSE(failing.Create("t", "c", 800, 600, kShowNormal));
     ASSERT_EQ(fresh.messageBoxes.size(), 1u);

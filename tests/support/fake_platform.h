@@ -93,6 +93,7 @@ class FakePlatform : public Platform {
   bool waitMovesClock = false;
   bool refuseRegister = false;
   std::string noDesktopMessage;  // what NoDesktopMessage says
+  std::string noWindowMessage;   // what NoWindowMessage says
   bool refuseCreate = false;
   bool refuseFullScreen = false;
   bool focus = true;
@@ -133,6 +134,7 @@ class FakePlatform : public Platform {
   // Platform.
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
   std::string NoDesktopMessage() const override { return noDesktopMessage; }
+  std::string NoWindowMessage() const override { return noWindowMessage; }
   bool CreateMainWindow(const char* title, int width, int height, bool caption,
                         bool sizingBorder) override;
   void DestroyMainWindow() override;
