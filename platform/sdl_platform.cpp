@@ -304,8 +304,12 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
     DestroyMainWindow();
     return false;
   }
-  // A Wayland client cannot place its window: the compositor moves it.
-  if (IsWaylandDriver()) SDL_SetWindowHitTest(window_, HitTest, this);
+  // The window system moves the window where it can: a Wayland client cannot
+  // place its window, and an X window manager may ignore a client that does.
+  // Without one the program moves the window itself.
+  if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
+    SDL_SetWindowHitTest(window_, HitTest, this);
+  }
   CreateCanvas(width, height);
   return true;
 }
@@ -384,6 +388,15 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
   presentDue_ = true;
+}
+
+// SDL's own position is off under window managers that reparent.
+bool SdlPlatform::GetWindowPos(int* x, int* y) {
+  Rect frame;
+  if (window_ == nullptr || !QueryX11WindowFrame(window_, &frame)) return false;
+  *x = frame.left;
+  *y = frame.top;
+  return true;
 }
 
 bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }

@@ -15,7 +15,7 @@ packages=(
   libsdl2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox weston
+  xvfb xdotool imagemagick x11-utils openbox weston xwayland
 )
 
 as_root() {

@@ -136,7 +136,8 @@ e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm"
 e2e_region_keeps resumed ${OVERLAY_BAND} "$calm" 2000 \
   || e2e_fail "the overlay showed again after the click"
 
-# Drag by the top strip: the window follows, the board is not clicked.
+# Drag by the top strip: the window manager moves the window (it offers its
+# move), the window follows, the board is not clicked.
 board_before=$(board_sum resumed)
 # Root coordinates: the window moves under the cursor while it is dragged.
 press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
@@ -146,8 +147,15 @@ for step in 1 2 3 4 5; do  # a hand's pace
   xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
   e2e_sleep 0.1
 done
-# The window follows while the button is down.
-e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
+# The window follows while the button is down. The manager moves it by the
+# pointer's way from the press, from the first motion after it took the move
+# on: the hand goes on moving, away and back, until the window is there.
+dragged_there() {
+  xdotool mousemove $((press_x + 101)) $((press_y + 60)) mousemove $((press_x + 100)) $((press_y + 60))
+  e2e_geometry_is 800 600 $((old_x + 100)) $((old_y + 60))
+}
+e2e_until "$E2E_WAIT_SECONDS" dragged_there ||
+  e2e_fail "a drag by 100,60 left the window at $E2E_WINDOW_X,$E2E_WINDOW_Y (from $old_x,$old_y)"
 xdotool mouseup 1
 park_mouse
 e2e_wait_region_still dragged ${BOARD_REGION}

@@ -19,6 +19,7 @@
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #   e2e_start_wayland                   # weston in the X display; programs use it
+#   e2e_start_xwayland                  # the same with its X server; programs use that
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -179,7 +180,7 @@ e2e_kill_display() { # [signal]
 }
 
 # Wayland: weston nested in the X display with its X11 backend (its headless
-# one has no input seat, without which SDL's Wayland driver crashes). Its
+# one has no input seat, without which SDL's Wayland driver cannot start). Its
 # output window fills the display at 0,0, so screenshots, the pointer and the
 # keyboard of the display reach what it composes. Programs started afterwards
 # use it. Skips the test where weston is missing or cannot start.
@@ -188,7 +189,7 @@ e2e_wayland_ready() {
   kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
     E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
 }
-e2e_start_wayland() {
+e2e_start_weston() { # [weston options...]
   command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
   # Its own runtime folder (0700, as the protocol wants), short enough for the
   # socket's path (107 bytes).
@@ -202,13 +203,47 @@ e2e_start_wayland() {
   [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
   weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width="$E2E_SCREEN_W" \
-    --height="$E2E_SCREEN_H" --idle-time=0 > "$E2E_OUT/weston.log" 2>&1 &
+    --height="$E2E_SCREEN_H" --idle-time=0 "$@" > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
   if ! e2e_until 30 e2e_wayland_ready; then
     e2e_kill_compositor TERM
     e2e_skip "weston could not start a compositor on $DISPLAY: $(tail -n 1 "$E2E_OUT/weston.log")"
   fi
+  # Weston's pointer starts at its output's corner and then follows the
+  # display's by its moves: the display's starts there too.
+  xdotool mousemove 0 0 || e2e_fail "cannot move the pointer"
+}
+e2e_start_wayland() {
+  e2e_start_weston
   E2E_VIDEO_DRIVER=wayland
+}
+
+# Xwayland, as a Wayland desktop runs X11 programs: weston as above with its X
+# server, whose display weston names in its log. Sets E2E_XWAYLAND_DISPLAY
+# (":N") once that display answers with weston's window manager on it;
+# programs started afterwards run there with the x11 driver (WAYLAND_DISPLAY
+# set as well, as in a desktop session), while the harness's own tools keep
+# to the Xvfb display. Windows are found as under Wayland
+# (e2e_wait_wayland_window) and clicked at display points. Skips the test
+# where weston or Xwayland is missing or cannot start.
+E2E_XWAYLAND_DISPLAY=""
+e2e_xwayland_named() {
+  [[ $(< "$E2E_OUT/weston.log") =~ xserver\ listening\ on\ display\ (:[0-9]+) ]] &&
+    E2E_XWAYLAND_DISPLAY=${BASH_REMATCH[1]}
+}
+e2e_xwayland_ready() {
+  kill -0 "$E2E_WESTON_PID" 2> /dev/null &&
+    DISPLAY=$E2E_XWAYLAND_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
+}
+e2e_start_xwayland() {
+  command -v Xwayland > /dev/null || e2e_skip "Xwayland is not installed (package xwayland)"
+  e2e_start_weston --xwayland
+  # Weston starts its X server on the first connection: the check makes one.
+  if ! e2e_until 30 e2e_xwayland_named || ! e2e_until 30 e2e_xwayland_ready; then
+    e2e_kill_compositor TERM
+    e2e_skip "weston started no Xwayland display: $(tail -n 1 "$E2E_OUT/weston.log")"
+  fi
+  E2E_VIDEO_DRIVER=x11
 }
 
 # Ends the compositor under the program (KILL: as a crash does).
@@ -254,7 +289,8 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER \
+    SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -553,7 +589,7 @@ e2e_act() { # name x y width height command [arguments...]
 
 # Under Wayland at the window's place in the compositor's output.
 e2e_click() { # x y [button] in client pixels
-  if [ "$E2E_VIDEO_DRIVER" = wayland ]; then
+  if [ -n "$E2E_WESTON_PID" ]; then  # inside weston's window: at display points
     xdotool mousemove $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2)) click "${3:-1}"
   else
     xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" click "${3:-1}"
