@@ -598,7 +598,19 @@ e2e_click() { # x y [button] in client pixels
 
 # Keys go through the X test extension to the focused window, as typed ones
 # do (events sent to a window directly are marked as synthetic).
+# Under Xwayland a key reaches the X window with the X focus, which weston's
+# window manager gives on a click, a while after it: the key waits for it.
+e2e_xwayland_focused() {
+  local focus
+  focus=$(DISPLAY=$E2E_XWAYLAND_DISPLAY xdotool getwindowfocus 2> /dev/null) &&
+    DISPLAY=$E2E_XWAYLAND_DISPLAY xdotool search --pid "$E2E_PROGRAM_PID" 2> /dev/null |
+    grep -qx "$focus"
+}
 e2e_key() { # X key name, e.g. Escape, Return, F1, ctrl+v
+  if [ -n "$E2E_XWAYLAND_DISPLAY" ] && [ -n "$E2E_WESTON_PID" ]; then
+    e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_focused ||
+      e2e_fail "the program's window never had the focus of $E2E_XWAYLAND_DISPLAY for key $1"
+  fi
   xdotool windowfocus "$E2E_WINDOW" key "$1" 2> /dev/null || xdotool key "$1" \
     || e2e_fail "key $1 failed"
 }
