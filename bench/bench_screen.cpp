@@ -66,6 +66,7 @@ class CanvasPlatform : public Platform {
   void ShowMainWindow(bool) override {}
   void Minimize(bool) override {}
   void SetWindowRect(int, int, int, int) override {}
+  bool GetWindowPos(int*, int*) override { return false; }
   bool HasFocus() override { return true; }
   bool SetFullScreen(bool) override { return false; }
   void SetDragTest(std::function<bool(int, int)>) override {}

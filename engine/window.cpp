@@ -198,6 +198,8 @@ bool OWindow::GetClipboardText(char* buffer, int n) {
 
 bool OWindow::SetFullScreen() {
   if (fullScreen) return true;
+  // The window goes back where it is now: the window system may have moved it.
+  GetPlatform().GetWindowPos(&windowX, &windowY);
   if (!GetPlatform().SetFullScreen(true)) {
     SetWindowed();
     return false;

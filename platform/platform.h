@@ -87,6 +87,10 @@ class Platform {
   virtual void Minimize(bool restore) = 0;
   // Moves the window and sizes its client area, and shows it.
   virtual void SetWindowRect(int x, int y, int width, int height) = 0;
+  // Where the window lies on the desktop now, as the window system has it (it
+  // may have moved the window: SetDragTest); false where it does not tell
+  // (Wayland), outputs left alone.
+  virtual bool GetWindowPos(int* x, int* y) = 0;
   // True while the window is the one that receives the keyboard.
   virtual bool HasFocus() = 0;
   // Full screen at kGameWidth x kGameHeight (on), the whole picture scaled to

@@ -60,18 +60,62 @@ std::string Setting(const char* name) {
   return IsSet(value) ? std::string(name) + "=" + value : std::string(name) + " unset";
 }
 
+// The displays that the driver SDL tries (the one named, else both) name
+// and that did not answer, each with why; "" when they all answered.
+std::string UnansweredDisplays() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool any = !IsSet(driver);
+  std::string text;
+  if (any || std::strcmp(driver, "x11") == 0) {
+    const std::string why = X11DisplayFailure();
+    if (!why.empty()) text = "the X display " + std::string(std::getenv("DISPLAY")) + " (DISPLAY) did not answer (" + why + ")";
+  }
+  std::string why;
+  if ((any || std::strcmp(driver, "wayland") == 0) && IsSet(std::getenv("WAYLAND_DISPLAY")) &&
+      ProbeWayland(&why) == WaylandAnswer::Unanswered) {
+    text += (text.empty() ? "" : ", and ") + ("the Wayland display " + WaylandDisplayName() +
+                                              " (WAYLAND_DISPLAY) did not answer (" + why + ")");
+  }
+  return text;
+}
+
 // Why video did not start, for the user. With no display named, the desktop
-// words say what to set. With one, the settings it was tried with: SDL's own
-// reason is overwritten while it cleans up after the failure.
+// words say what to set; with displays that did not answer, which and why.
+// Else the settings it was tried with: SDL's own reason is overwritten while
+// it cleans up after the failure.
 std::string VideoFailureText() {
   if (!IsSet(std::getenv("DISPLAY")) && !IsSet(std::getenv("WAYLAND_DISPLAY"))) {
     return kNoDesktopText;
+  }
+  const std::string unanswered = UnansweredDisplays();
+  if (!unanswered.empty()) {
+    return "No graphical desktop answered to show the game's window: " + unanswered +
+           ". Start it from a desktop session, or set DISPLAY (X11) or WAYLAND_DISPLAY (Wayland) "
+           "to a running display.";
   }
   return "The game's window cannot be shown: no video driver started with " +
          Setting("SDL_VIDEODRIVER") + ", " + Setting("DISPLAY") + " and " +
          Setting("WAYLAND_DISPLAY") +
          ". Check that the display is running and that SDL_VIDEODRIVER, if set, names its "
          "driver.";
+}
+
+// Whether SDL's video will start its Wayland driver: the one named, or, with
+// none named, where no X display answers (SDL tries X11 first).
+bool WaylandComesFirst() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (IsSet(driver)) return std::strcmp(driver, "wayland") == 0;
+  return !IsSet(std::getenv("DISPLAY")) || !X11DisplayFailure().empty();
+}
+
+// SDL's Wayland driver crashes while it starts on a compositor that offers
+// no pointer and no keyboard (a kiosk, a headless one); "" where it can start.
+std::string MissingInputText() {
+  std::string why;
+  if (!WaylandComesFirst() || ProbeWayland(&why) != WaylandAnswer::NoInput) return "";
+  return "The Wayland desktop " + WaylandDisplayName() +
+         " offers no pointer or keyboard to play with: start the game on a desktop that has "
+         "one.";
 }
 
 // Whether a message box could be seen: a desktop to show it on, and not the
@@ -191,6 +235,8 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   CatchGoneWindowErrors();
+  noDesktop_ = MissingInputText();
+  if (!noDesktop_.empty()) return false;
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoReady_) {
     noDesktop_ = VideoFailureText();
@@ -198,7 +244,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
     // A window there would run unseen until killed.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoReady_ = false;
-    noDesktop_ = kNoDesktopText;
+    noDesktop_ = VideoFailureText();
   }
   if (!videoReady_) return false;
   CatchHangUp();
@@ -234,8 +280,12 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
     DestroyMainWindow();
     return false;
   }
-  // A Wayland client cannot place its window: the compositor moves it.
-  if (IsWaylandDriver()) SDL_SetWindowHitTest(window_, HitTest, this);
+  // The window system moves the window where it can: a Wayland client cannot
+  // place its window, and an X window manager may ignore a client that does.
+  // Without one the program moves the window itself.
+  if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
+    SDL_SetWindowHitTest(window_, HitTest, this);
+  }
   return true;
 }
 
@@ -289,6 +339,15 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
   presenter_.ShowAgain();
+}
+
+// SDL's own position is off under window managers that reparent.
+bool SdlPlatform::GetWindowPos(int* x, int* y) {
+  Rect frame;
+  if (window_ == nullptr || !QueryX11WindowFrame(window_, &frame)) return false;
+  *x = frame.left;
+  *y = frame.top;
+  return true;
 }
 
 bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }

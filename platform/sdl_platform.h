@@ -37,6 +37,7 @@ class SdlPlatform : public Platform {
   void ShowMainWindow(bool show) override;
   void Minimize(bool restore) override;
   void SetWindowRect(int x, int y, int width, int height) override;
+  bool GetWindowPos(int* x, int* y) override;
   bool HasFocus() override;
   bool SetFullScreen(bool on) override;
   void SetDragTest(std::function<bool(int x, int y)> draggable) override;

@@ -1,6 +1,7 @@
 #pragma once
 // What the SDL platform asks of the Wayland connection directly: SDL reports
-// a compositor that went away only as its quit event.
+// a compositor that went away only as its quit event, and crashes on one
+// that offers no input seat.
 
 #include <string>
 
@@ -12,3 +13,13 @@ bool WaylandConnectionLost(SDL_Window* window);
 
 // The compositor's name as clients find it: WAYLAND_DISPLAY, else wayland-0.
 std::string WaylandDisplayName();
+
+enum class WaylandAnswer {
+  Unanswered,  // no compositor answered; `why` of ProbeWayland says why
+  NoInput,   // no seat with a pointer or a keyboard: SDL's driver would crash there
+  Playable,
+};
+
+// Connects to the compositor as SDL's Wayland driver would and asks for its
+// input seats.
+WaylandAnswer ProbeWayland(std::string* why);

@@ -11,7 +11,11 @@
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/rect.h"
 
@@ -53,7 +57,58 @@ bool X11Window(SDL_Window* window, Display** display, ::Window* x11Window) {
   return true;
 }
 
+// The root window of the window's screen.
+bool X11Root(SDL_Window* window, Display** display, ::Window* root) {
+  ::Window x11Window = 0;
+  if (!X11Window(window, display, &x11Window)) return false;
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(*display, x11Window, &attributes) == 0) return false;
+  *root = attributes.root;
+  return true;
+}
+
+// The values of a root window property of 32-bit items; none where it is not
+// set, or was never named by any client.
+std::vector<long> RootValues(Display* display, ::Window root, const char* name, Atom type) {
+  const Atom property = XInternAtom(display, name, True);
+  if (property == 0) return {};
+  Atom gotType = 0;
+  int format = 0;
+  unsigned long count = 0, left = 0;
+  unsigned char* value = nullptr;
+  constexpr long kMostItems = 1024;
+  const int status = XGetWindowProperty(display, root, property, 0, kMostItems, False, type,
+                                        &gotType, &format, &count, &left, &value);
+  std::vector<long> values;
+  if (status == Success && value != nullptr && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* items = reinterpret_cast<const long*>(value);
+    values.assign(items, items + count);
+  }
+  if (value != nullptr) XFree(value);
+  return values;
+}
+
+// Whether a window manager has announced itself, as EWMH managers do.
+bool ManagerAnnounced(Display* display, ::Window root) {
+  return !RootValues(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
 }  // namespace
+
+std::string X11DisplayFailure() {
+  const char* name = std::getenv("DISPLAY");
+  if (name == nullptr || *name == '\0') return "";
+  errno = 0;
+  Display* display = XOpenDisplay(name);
+  if (display != nullptr) {
+    XCloseDisplay(display);
+    return "";
+  }
+  // Xlib leaves errno alone for a name it cannot read and for a refusal by the server.
+  const int error = errno;
+  return error != 0 ? std::strerror(error) : "the name is no display, or its server refused us";
+}
 
 void CatchGoneWindowErrors() {
   const XErrorHandler previous = XSetErrorHandler(nullptr);
@@ -88,20 +143,17 @@ bool QueryX11WindowFrame(SDL_Window* window, Rect* frame) {
 
 bool X11WithoutWindowManager(SDL_Window* window) {
   Display* display = nullptr;
-  ::Window x11Window = 0;
-  if (!X11Window(window, &display, &x11Window)) return false;
-  XWindowAttributes attributes;
-  if (XGetWindowAttributes(display, x11Window, &attributes) == 0) return false;
-  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == 0) return true;  // no client ever named it: no manager announced itself
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, left = 0;
-  unsigned char* value = nullptr;
-  const int status = XGetWindowProperty(display, attributes.root, check, 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &left, &value);
-  if (value != nullptr) XFree(value);
-  return status != Success || count == 0;
+  ::Window root = 0;
+  return X11Root(window, &display, &root) && !ManagerAnnounced(display, root);
+}
+
+bool X11WindowManagerMoves(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window root = 0;
+  if (!X11Root(window, &display, &root) || !ManagerAnnounced(display, root)) return false;
+  const Atom move = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+  const std::vector<long> supported = RootValues(display, root, "_NET_SUPPORTED", XA_ATOM);
+  return std::find(supported.begin(), supported.end(), static_cast<long>(move)) != supported.end();
 }
 
 bool X11WindowDepth(SDL_Window* window, int* depth) {

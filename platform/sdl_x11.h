@@ -2,8 +2,14 @@
 // What the SDL platform asks of the X server directly, where SDL's own view
 // of the window is not exact. Kept apart: Xlib's macros clash with our names.
 
+#include <string>
+
 struct SDL_Window;
 struct Rect;
+
+// Why the X display that DISPLAY names does not answer ("" when it does, or
+// when none is named): Xlib's reason for not opening it.
+std::string X11DisplayFailure();
 
 // The cursor relative to the window's client area (negative left of or above
 // it). SDL's window position is off under window managers that reparent (it
@@ -27,6 +33,12 @@ bool X11WindowDepth(SDL_Window* window, int* depth);
 // True for an X11 window on Xwayland, whose display modes are the
 // compositor's scaling of its output, not modes of the screen.
 bool X11OnXwayland(SDL_Window* window);
+
+// True for an X11 window whose window manager moves windows at a client's
+// request (_NET_WM_MOVERESIZE among its _NET_SUPPORTED), as it does for the
+// title bars that toolkits draw themselves. Some managers ignore a client
+// that moves its own window (weston's under Xwayland).
+bool X11WindowManagerMoves(SDL_Window* window);
 
 // From now on a broken connection to the X server ends the process through
 // EndForLostDisplay, in the process that called this; a child forked from it

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -61,6 +62,18 @@ void BlendPixel(unsigned char* p, int color, int coverage) {
 bool InitFontconfig() {
   static const bool s_ready = FcInit() != FcFalse;
   return s_ready;
+}
+
+// Without a font text is drawn blank, which nobody would guess: said once a
+// run, on the first face that found none.
+void ReportMissingFont(const std::string& faceName) {
+  static bool s_told = false;
+  if (s_told) return;
+  s_told = true;
+  std::fprintf(stderr,
+               "plinkora: fontconfig finds no usable font for \"%s\": names, scores and help "
+               "text are drawn blank; install the package fonts-liberation2.\n",
+               faceName.c_str());
 }
 
 class FreeTypeTextRenderer final : public TextRenderer {
@@ -118,7 +131,10 @@ class FreeTypeTextRenderer final : public TextRenderer {
     const int wanted = style.styleBits & (kTextBold | kTextItalic);
     auto key = std::make_pair(style.face, wanted);
     auto found = fonts.find(key);
-    if (found == fonts.end()) found = fonts.emplace(key, Open(style.face, wanted)).first;
+    if (found == fonts.end()) {
+      found = fonts.emplace(key, Open(style.face, wanted)).first;
+      if (!found->second.face) ReportMissingFont(style.face);
+    }
     Font& font = found->second;
     if (!font.face) return nullptr;
     const int pixels = std::max(style.pixelHeight, 1);

@@ -24,7 +24,9 @@ readonly KIND_BOX_POINT_X=700 KIND_BOX_MIDDLE=14  # a point on a box's face
 readonly HELP_PRESS="300 300"  # on the help's text, no button there
 
 e2e_start_display 1024 768
-e2e_start_window_manager
+# No window manager: the program moves its window itself, and a dialog can
+# interrupt that drag. A manager's move holds the pointer and the keys until
+# the release (e2e_game drags under one).
 start_program
 e2e_click 200 200  # ends the intro
 wait_window_size 800 600 "$E2E_WAIT_SECONDS" 112 84

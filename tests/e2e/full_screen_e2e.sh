@@ -27,7 +27,7 @@ readonly BOARD_POINTS=(100,100 300,300 500,500 589,589 40,560)
 e2e_start_display "$screen_w" "$screen_h" "$depth"
 case $desktop in
   wayland) e2e_start_wayland ;;
-  xwayland) e2e_start_wayland --xwayland ;;
+  xwayland) e2e_start_xwayland ;;
   x11) e2e_start_window_manager ;;
   bare) ;;
   *) e2e_fail "unknown desktop $desktop" ;;

@@ -136,23 +136,38 @@ e2e_wait_region_sum resumed ${OVERLAY_BAND} "$calm"
 e2e_region_keeps resumed ${OVERLAY_BAND} "$calm" 2000 \
   || e2e_fail "the overlay showed again after the click"
 
-# Drag by the top strip: the window follows, the board is not clicked.
+# Drag by the top strip: the window manager moves the window (it offers its
+# move; without one the program moves it), the window follows, the board is
+# not clicked.
 board_before=$(board_sum resumed)
 # Root coordinates: the window moves under the cursor while it is dragged.
 press_x=$((E2E_WINDOW_X + 300)) press_y=$((E2E_WINDOW_Y + 5))
 old_x=$E2E_WINDOW_X old_y=$E2E_WINDOW_Y
-e2e_press 300 5 mousedown 1
-# The window moves under the pointer, so most of these motions leave the
-# pointer where it was in the window, and the program takes only what moves
-# it there: the window's place, not the event count, tells what it took.
+# The press starts the manager's move, and then the program sees no button:
+# what confirms that the press reached it is its motion there just before,
+# and the window following.
+e2e_pointer_ready 300 5
+xdotool mousedown 1 || e2e_fail "no press on the top strip"
 for step in 1 2 3 4 5; do  # a hand's pace
   xdotool mousemove $((press_x + 20 * step)) $((press_y + 12 * step))
   e2e_sleep 0.1
 done
-# The window follows while the button is down.
-e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
-e2e_input mouseup 1
-park_mouse
+# The window follows while the button is down. The manager moves it by the
+# pointer's way from the press, from the first motion after it took the move
+# on, the program to where the pointer is: the hand goes on moving, away and
+# back, until the window is there.
+dragged_there() {
+  xdotool mousemove $((press_x + 101)) $((press_y + 60)) mousemove $((press_x + 100)) $((press_y + 60))
+  e2e_geometry_is 800 600 $((old_x + 100)) $((old_y + 60))
+}
+e2e_until "$E2E_WAIT_SECONDS" dragged_there
+dragged=$?
+xdotool mouseup 1
+[ "$dragged" = 0 ] ||
+  e2e_fail "a drag by 100,60 left the window at $E2E_WINDOW_X,$E2E_WINDOW_Y (from $old_x,$old_y)"
+# The release ended the move: the program takes the pointer's motion again
+# (the manager holds it while it moves the window).
+e2e_pointer_ready 700 590
 e2e_wait_region_still dragged ${BOARD_REGION}
 # It stays there: the mouse moved on after the release.
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))

@@ -21,8 +21,8 @@
 #   e2e_wm_close                        # the window manager's close, confirmed
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
-#   e2e_start_wayland [--xwayland]      # weston in the X display; programs use it
-#                                       # (its Xwayland display with --xwayland)
+#   e2e_start_wayland                   # weston in the X display; programs use it
+#   e2e_start_xwayland                  # the same with its X server; programs use that
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -204,7 +204,7 @@ e2e_kill_display() { # [signal]
 }
 
 # Wayland: weston nested in the X display with its X11 backend (its headless
-# one has no input seat, without which SDL's Wayland driver crashes). Its
+# one has no input seat, without which SDL's Wayland driver cannot start). Its
 # output window stands at 0,0 of the display, so screenshots, the pointer and
 # the keyboard of the display reach what it composes; it is E2E_WAYLAND_MARGIN
 # pixels narrower and lower than the display, as weston takes the pointer only
@@ -212,9 +212,6 @@ e2e_kill_display() { # [signal]
 # Programs started afterwards use it. Skips the test where weston is missing
 # or cannot start. Keys reach it once it has the X focus (e2e_key):
 # E2E_WINDOW is its window.
-# With --xwayland programs are X clients of its Xwayland, as SDL makes them
-# where DISPLAY and WAYLAND_DISPLAY are both set; weston's log names that
-# display, and Xwayland starts at its first client.
 readonly E2E_WAYLAND_MARGIN=64
 E2E_OUTSIDE_X=0 E2E_OUTSIDE_Y=0
 # The size of weston's output, which a full screen there covers.
@@ -223,14 +220,7 @@ e2e_wayland_ready() {
   kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
     E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
 }
-e2e_xwayland_ready() {
-  local line
-  line=$(grep -o 'xserver listening on display :[0-9]*' "$E2E_OUT/weston.log") || return 1
-  E2E_XWAYLAND_DISPLAY=${line##* }
-  DISPLAY=$E2E_XWAYLAND_DISPLAY xdpyinfo > /dev/null 2>&1
-}
-e2e_start_wayland() { # [--xwayland]
-  local xwayland=${1:-}
+e2e_start_weston() { # [weston options...]
   command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
   # Its own runtime folder (0700, as the protocol wants), short enough for the
   # socket's path (107 bytes).
@@ -243,15 +233,12 @@ e2e_start_wayland() { # [--xwayland]
   fi
   [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
-  if [ -n "$xwayland" ] && ! command -v Xwayland > /dev/null; then
-    e2e_skip "Xwayland is not installed: no Xwayland to test under"
-  fi
   E2E_OUTSIDE_X=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTSIDE_Y=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTPUT_W=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) E2E_OUTPUT_H=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN))
   weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
     --width="$E2E_OUTPUT_W" --height="$E2E_OUTPUT_H" \
-    --idle-time=0 $xwayland > "$E2E_OUT/weston.log" 2>&1 &
+    --idle-time=0 "$@" > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
   if ! e2e_until 30 e2e_wayland_ready; then
     e2e_kill_compositor TERM
@@ -261,11 +248,40 @@ e2e_start_wayland() { # [--xwayland]
   # it would leave as the pointer does, and weston, when it comes back, gives
   # the keyboard to the surface it had before, which may be none.
   e2e_focus_window
-  if [ -z "$xwayland" ]; then
-    E2E_VIDEO_DRIVER=wayland
-  elif ! e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready; then
-    e2e_fail "weston's Xwayland did not answer: $(tail -n 1 "$E2E_OUT/weston.log")"
+}
+e2e_start_wayland() {
+  e2e_start_weston
+  E2E_VIDEO_DRIVER=wayland
+}
+
+# Xwayland, as a Wayland desktop runs X11 programs: weston as above with its X
+# server, whose display weston names in its log. Sets E2E_XWAYLAND_DISPLAY
+# (":N") once that display answers with weston's window manager on it;
+# programs started afterwards run there with the x11 driver (WAYLAND_DISPLAY
+# set as well, as in a desktop session), while the harness's own tools keep
+# to the Xvfb display. Windows are found as under Wayland
+# (e2e_wait_wayland_window) and clicked at display points. Skips the test
+# where weston or Xwayland is missing or cannot start.
+e2e_xwayland_named() {
+  [[ $(< "$E2E_OUT/weston.log") =~ xserver\ listening\ on\ display\ (:[0-9]+) ]] &&
+    E2E_XWAYLAND_DISPLAY=${BASH_REMATCH[1]}
+}
+e2e_xwayland_ready() {
+  kill -0 "$E2E_WESTON_PID" 2> /dev/null &&
+    DISPLAY=$E2E_XWAYLAND_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
+}
+e2e_start_xwayland() {
+  command -v Xwayland > /dev/null || e2e_skip "Xwayland is not installed (package xwayland)"
+  e2e_start_weston --xwayland
+  if ! e2e_until 30 e2e_xwayland_named; then
+    e2e_kill_compositor TERM
+    e2e_skip "weston started no Xwayland display: $(tail -n 1 "$E2E_OUT/weston.log")"
   fi
+  # Weston starts its X server on the first connection: the check makes one.
+  e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready ||
+    e2e_fail "weston's Xwayland $E2E_XWAYLAND_DISPLAY did not answer with its window manager:" \
+      "$(tail -n 1 "$E2E_OUT/weston.log")"
+  E2E_VIDEO_DRIVER=x11
 }
 
 # Ends the compositor under the program (KILL: as a crash does).
@@ -311,8 +327,8 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && export DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} &&
-    SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER \
+    SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -695,9 +711,21 @@ e2e_window_focused() {
   xdotool windowfocus "$E2E_WINDOW" 2> /dev/null
   return 1
 }
+# Under Xwayland a key reaches the X window with the focus of weston's X
+# server, which weston's window manager gives on a click, a while after it.
+e2e_xwayland_focused() {
+  local focus
+  focus=$(DISPLAY=$E2E_XWAYLAND_DISPLAY xdotool getwindowfocus 2> /dev/null) &&
+    DISPLAY=$E2E_XWAYLAND_DISPLAY xdotool search --pid "$E2E_PROGRAM_PID" 2> /dev/null |
+    grep -qx "$focus"
+}
 e2e_focus_window() {
   e2e_until "$E2E_WAIT_SECONDS" e2e_window_focused ||
     e2e_fail "the window $E2E_WINDOW never took the X focus"
+  if [ -n "$E2E_XWAYLAND_DISPLAY" ] && [ -n "$E2E_WESTON_PID" ] && [ -n "$E2E_PROGRAM_PID" ]; then
+    e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_focused ||
+      e2e_fail "the program's window never had the focus of $E2E_XWAYLAND_DISPLAY"
+  fi
 }
 
 # A key sent (by `command...`) with the X focus on the window, until the

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The game under a Wayland compositor (weston nested in Xvfb). The top strip
+# The game under a Wayland compositor (weston nested in Xvfb), as a Wayland
+# client or, with "xwayland", as an X client of its Xwayland. The top strip
 # drags the window through the compositor, and a button on that strip still
 # works. Each way out ends with its own code after a move was made, with the
 # move saved: SIGTERM and the exit button (Yes) with 0 and nothing on
-# standard error, the compositor killed with 1 and one line naming it.
-#   wayland_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
+# standard error, the compositor killed (under Wayland) with 1 and one line
+# naming it.
+#   wayland_e2e.sh <plinkora program> <output folder> <e2e_save_text program> [xwayland]
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
-save_player_init "$@"
+save_player_init "$1" "$2" "$3"
+mode=${4:-wayland}
 readonly END_SECONDS=10
 readonly STRIP_POINT="300 5"   # on the top strip, left of its buttons
 readonly EXIT_YES="179 346"    # the exit confirmation's Yes
@@ -19,7 +22,15 @@ readonly PLACE_X=100 PLACE_Y=80 OTHER_PLACE_X=180 OTHER_PLACE_Y=120
 
 # The compositor's output is 1024 x 768, inside a display around it.
 e2e_start_display $((1024 + E2E_WAYLAND_MARGIN)) $((768 + E2E_WAYLAND_MARGIN))
-e2e_start_wayland
+ways=(SIGTERM exit compositor)
+if [ "$mode" = xwayland ]; then
+  e2e_start_xwayland
+  # Not yet the compositor's end: Xlib's handler takes an error of the
+  # dying X server first, and its exit() hangs on the dead connection.
+  ways=(SIGTERM exit)
+else
+  e2e_start_wayland
+fi
 
 # The window's edges show the game screen's colour.
 wait_game_window() { e2e_wait_wayland_window 800 600 "$SCREEN_COLOUR" "${1:-60}"; }
@@ -68,13 +79,17 @@ place_window() {
   xdotool mousemove 2 760
 }
 
+# The compositor may show a closed window a while longer (as it fades out):
+# the next program's window is looked for once it is gone.
+window_gone() { ! e2e_wayland_window_is 800 600 "$SCREEN_COLOUR"; }
+
 # The program's lines on standard error, but its frame reports.
 said_lines() {
   mapfile -t said < <(tail -n "+$((E2E_LOG_START + 1))" "$E2E_LOG" | grep -v '^frames: tick=')
 }
 
 data_home=$XDG_DATA_HOME
-for way in SIGTERM exit compositor; do
+for way in "${ways[@]}"; do
   # Each way starts from no save file.
   export XDG_DATA_HOME="$data_home/$way"
   save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
@@ -114,7 +129,9 @@ for way in SIGTERM exit compositor; do
     [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "$way: exit code $E2E_EXIT_CODE, not 0"
     [ "${#said[@]}" = 0 ] || e2e_fail "$way: ${#said[@]} lines on standard error: ${said[*]}"
   fi
-  echo "wayland e2e: $way ended with code $E2E_EXIT_CODE${said:+ saying '${said[0]}'}," \
+  [ "$way" = compositor ] || e2e_until 30 window_gone ||
+    e2e_fail "$way: the window still shows 30 s after the program ended"
+  echo "$mode e2e: $way ended with code $E2E_EXIT_CODE${said:+ saying '${said[0]}'}," \
     "the save holds $after points (was ${before:-none})"
 done
-echo "wayland e2e: passed"
+echo "$mode e2e: passed"

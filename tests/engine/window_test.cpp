@@ -618,6 +618,20 @@ TEST_F(WindowTest, SetWindowedLeavesFullScreenForTheStoredPlace) {
   EXPECT_EQ(platform.windowRectCalls, (std::vector<FakePlatform::WindowRect>{{30, 40, 800, 600}}));
 }
 
+// A drag that the window system made (SetDragTest) moved the window where
+// the program did not put it: leaving full screen goes back there.
+TEST_F(WindowTest, SetWindowedLeavesFullScreenForWhereTheWindowWas) {
+  CreateWindow();
+  window.SetPosition(30, 40, 800, 600);
+  platform.windowX = 230;
+  platform.windowY = 140;
+  ASSERT_TRUE(window.SetFullScreen());
+  platform.windowRectCalls.clear();
+  EXPECT_TRUE(window.SetWindowed());
+  EXPECT_EQ(platform.windowRectCalls,
+            (std::vector<FakePlatform::WindowRect>{{230, 140, 800, 600}}));
+}
+
 // --- Blit ---
 
 // A picture whose pixel (x, y) has the colour 0x01yyxx, so every copied pixel

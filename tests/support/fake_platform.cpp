@@ -108,6 +108,13 @@ void FakePlatform::SetWindowRect(int x, int y, int width, int height) {
   ShowMainWindow(true);
 }
 
+bool FakePlatform::GetWindowPos(int* x, int* y) {
+  if (!windowExists) return false;
+  *x = windowX;
+  *y = windowY;
+  return true;
+}
+
 void FakePlatform::SetClientSize(int width, int height) {
   if (width == clientWidth && height == clientHeight) return;
   clientWidth = width;

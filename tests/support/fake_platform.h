@@ -112,7 +112,7 @@ class FakePlatform : public Platform {
   bool caption = false, sizingBorder = false;
   int createWidth = -1, createHeight = -1;   // as asked of CreateMainWindow
   int clientWidth = 0, clientHeight = 0;     // windowed client size
-  int windowX = 0, windowY = 0;
+  int windowX = 0, windowY = 0;  // as SetWindowRect put it, or a test moves it
   bool shown = false;
   bool minimized = false;
   bool fullScreen = false;
@@ -143,6 +143,7 @@ class FakePlatform : public Platform {
   void ShowMainWindow(bool show) override;
   void Minimize(bool restore) override;
   void SetWindowRect(int x, int y, int width, int height) override;
+  bool GetWindowPos(int* x, int* y) override;
   bool HasFocus() override { return focus; }
   bool SetFullScreen(bool on) override;
   void SetDragTest(std::function<bool(int x, int y)> draggable) override {
