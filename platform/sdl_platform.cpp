@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/end_signals.h"
 #include "platform/sdl_events.h"
 #include "platform/sdl_wayland.h"
 #include "platform/sdl_x11.h"
@@ -43,6 +44,7 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 // SDL asks on a press (and for the cursor's shape) whether the window system
 // should move the window from there.
 SDL_HitTestResult HitTest(SDL_Window* /*window*/, const SDL_Point* point, void* platform) {
+  const WindowSystemCallback callback;
   return static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y)
              ? SDL_HITTEST_DRAGGABLE
              : SDL_HITTEST_NORMAL;
@@ -80,36 +82,6 @@ bool DisplayAvailable() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return !IsHeadlessDriver(SDL_GetCurrentVideoDriver());
   if (IsHeadlessDriver(std::getenv("SDL_VIDEODRIVER"))) return false;
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
-}
-
-volatile std::sig_atomic_t s_hungUp = 0;
-
-extern "C" void NoteHangUp(int /*signal*/) { s_hungUp = 1; }
-
-// SDL turns SIGTERM and SIGINT into its quit event; the terminal we were
-// started from closing (SIGHUP) must end the game the same way, with its save.
-// The handler only notes it; a hang-up ignored by whoever started us (nohup)
-// stays ignored.
-void CatchHangUp() {
-  struct sigaction current {};
-  if (sigaction(SIGHUP, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-      current.sa_handler != SIG_DFL) {
-    return;
-  }
-  struct sigaction action {};
-  action.sa_handler = NoteHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
-// A noted hang-up becomes SDL's quit event, as SDL's own signals do.
-void PostHangUp() {
-  if (s_hungUp == 0) return;
-  s_hungUp = 0;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
 }
 
 // The process that shows a message box now; 0 while none shows.
@@ -209,6 +181,7 @@ int StartDetached(const char* program, const char* argument) {
 
 SdlPlatform::~SdlPlatform() {
   DestroyMainWindow();
+  const WindowSystemWait wait;
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -218,7 +191,14 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   CatchGoneWindowErrors();
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // Ours note the three end signals alike, and a watch covers what the
+  // window system holds up from the first roundtrip on.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndSignals();
+  {
+    const WindowSystemWait wait;
+    videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
   if (!videoReady_) {
     noDesktop_ = VideoFailureText();
   } else if (FellBackToHeadless()) {
@@ -228,7 +208,6 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
     noDesktop_ = kNoDesktopText;
   }
   if (!videoReady_) return false;
-  CatchHangUp();
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     CatchLostX11Connection();
     // The window's surface goes to the X server as it is; SDL would otherwise
@@ -252,9 +231,14 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (!caption) flags |= SDL_WINDOW_BORDERLESS;
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                             SDL_WINDOWPOS_UNDEFINED, width, height, flags);
-  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+  bool made = false;
+  {
+    const WindowSystemWait wait;
+    window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+    made = window_ != nullptr && SDL_GetWindowSurface(window_) != nullptr;
+  }
+  if (!made) {
     DestroyMainWindow();
     return false;
   }
@@ -284,7 +268,10 @@ void SdlPlatform::EnsureCanvas(int width, int height) {
 }
 
 void SdlPlatform::DestroyMainWindow() {
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) {
+    const WindowSystemWait wait;
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   canvas_.clear();
   canvasWidth_ = canvasHeight_ = 0;
@@ -312,6 +299,7 @@ void SdlPlatform::GetClientSize(int* width, int* height) {
 
 void SdlPlatform::ShowMainWindow(bool show) {
   if (window_ == nullptr) return;
+  const WindowSystemWait wait;
   if (show) {
     SDL_ShowWindow(window_);
     presentDue_ = true;
@@ -322,6 +310,7 @@ void SdlPlatform::ShowMainWindow(bool show) {
 
 void SdlPlatform::Minimize(bool restore) {
   if (window_ == nullptr) return;
+  const WindowSystemWait wait;
   if (restore) {
     SDL_RestoreWindow(window_);
   } else {
@@ -331,10 +320,10 @@ void SdlPlatform::Minimize(bool restore) {
 
 void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
-  if (width > 0 && height > 0) {
-    SDL_SetWindowSize(window_, width, height);
-    EnsureCanvas(width, height);
-  }
+  const bool sized = width > 0 && height > 0;
+  if (sized) EnsureCanvas(width, height);
+  const WindowSystemWait wait;
+  if (sized) SDL_SetWindowSize(window_, width, height);
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
   presentDue_ = true;
@@ -345,6 +334,8 @@ bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
 bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
   if (on == fullScreen_) return true;
+  // The window manager's answer, and our wait for it below, take their time.
+  const WindowSystemWait wait;
   if (!on) {
     LeaveFullScreen();
     return true;
@@ -456,7 +447,11 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
 
 void SdlPlatform::PumpEvents() {
   if (!videoReady_) return;
-  PostHangUp();
+  if (TakeEndSignal()) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
   std::vector<PlatformEvent> made;
   SDL_Event sdlEvent;
   while (pending_.empty() && SDL_PollEvent(&sdlEvent) != 0) {
@@ -531,8 +526,10 @@ void SdlPlatform::PostQuit(int exitCode) {
   quitCode_ = exitCode;
 }
 
-// SDL's signal handlers only note the signal; the pump makes it the quit event.
-bool SdlPlatform::QuitRequested() { return quitPosted_ || (videoReady_ && SDL_QuitRequested()); }
+// The end signals are only noted; the pump makes them the quit event.
+bool SdlPlatform::QuitRequested() {
+  return quitPosted_ || EndSignalPending() || (videoReady_ && SDL_QuitRequested());
+}
 
 std::uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 
@@ -623,7 +620,11 @@ void SdlPlatform::Draw(SDL_Surface* surface, const Rect& area) {
 void SdlPlatform::Present() {
   if (window_ == nullptr) return;
   // Valid until the window's size changes; SDL makes a new one then.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = nullptr;
+  {
+    const WindowSystemWait wait;
+    surface = SDL_GetWindowSurface(window_);
+  }
   if (surface == nullptr) return;
   if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
   const bool whole = repaint_ || presentDue_;
@@ -636,6 +637,8 @@ void SdlPlatform::Present() {
   if (!area.Empty()) Draw(surface, area);
   changed_ = {};
   repaint_ = presentDue_ = false;
+  // A compositor that takes no frames keeps Wayland's waiting for a buffer.
+  const WindowSystemWait wait;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
   } else if (!area.Empty()) {
@@ -693,8 +696,12 @@ void SdlPlatform::GetDesktopSize(int* width, int* height) {
 }
 
 bool SdlPlatform::GetClipboardText(std::string* text) {
-  if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
-  char* utf8 = SDL_GetClipboardText();
+  char* utf8 = nullptr;
+  {
+    const WindowSystemWait wait;
+    if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
+    utf8 = SDL_GetClipboardText();
+  }
   if (utf8 == nullptr) return false;
   std::string latin1 = Latin1FromUtf8(utf8);
   SDL_free(utf8);
@@ -711,6 +718,7 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   [[maybe_unused]] static const int forkHandler =
       pthread_atfork(nullptr, nullptr, DieWithBoxShower);
   s_boxShower = getpid();
+  const WindowSystemWait wait;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
   s_boxShower = 0;
