@@ -182,10 +182,14 @@ wayland() {
 }
 
 e2e_start_display 1024 768
+case_ended=0
 case $CASE in
-  start) x11_start ;;
-  play) x11_play ;;
-  wayland) wayland ;;
+  start) x11_start; case_ended=1 ;;
+  play) x11_play; case_ended=1 ;;
+  wayland) wayland; case_ended=1 ;;
   *) e2e_fail "no case $CASE" ;;
 esac
+# A failed arithmetic expansion drops the rest of the command it is in, checks
+# and all, and bash goes on with the next one.
+[ "$case_ended" = 1 ] || e2e_fail "the $CASE case stopped before its end"
 echo "held end e2e: $CASE passed"
