@@ -195,6 +195,10 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // window system holds up from the first roundtrip on.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   CatchEndSignals();
+  // Mesa writes its shader cache from a thread of idle priority, which on a
+  // busy machine holds the process's end for seconds (a signal must end it in
+  // three); our one small picture gains nothing from that cache. A default only.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
   {
     const WindowSystemWait wait;
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
