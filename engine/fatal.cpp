@@ -69,8 +69,9 @@ void EndingBox(int exitCode, const std::string& message, const char* caption) {
 
 void ReportFatalError(int exitCode, const std::string& message, const char* caption) {
   if (s_pending) return;
-  EndingBox(exitCode, message, caption);
+  // Kept first: nothing is saved from now on, even by an end the box holds up.
   s_pending = FatalError{exitCode, message};
+  EndingBox(exitCode, message, caption);
 }
 
 bool FatalErrorPending() { return s_pending.has_value(); }

@@ -11,8 +11,9 @@
 namespace {
 Platform* s_installed = nullptr;
 std::unique_ptr<SdlPlatform> s_sdl;
-DisplayLostHandler s_displayLost = nullptr;
-std::atomic_flag s_ending = ATOMIC_FLAG_INIT;
+std::atomic<EndingHandler> s_endingHandler{nullptr};
+std::atomic<bool> s_ending{false};
+thread_local bool t_ending = false;
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
@@ -48,14 +49,25 @@ Platform* SetPlatform(Platform* platform) {
   return previous;
 }
 
-void SetDisplayLostHandler(DisplayLostHandler handler) { s_displayLost = handler; }
+void SetEndingHandler(EndingHandler handler) { s_endingHandler.store(handler); }
 
-// Nothing runs the normal exit: its destructors would talk to the lost display.
-void EndForLostDisplay(const char* displayName) {
-  if (s_ending.test_and_set()) _exit(kDisplayLostExitCode);
-  std::fprintf(stderr, "plinkora: the connection to the display %s was lost; the game ends.\n",
-               displayName);
+// Nothing runs the normal exit: its destructors would talk to the display.
+void EndAbruptly(int exitCode, const char* line) {
+  if (t_ending) _exit(exitCode);
+  if (s_ending.exchange(true)) {
+    for (;;) pause();
+  }
+  t_ending = true;
+  std::fputs(line, stderr);
   std::fflush(stderr);
-  if (s_displayLost != nullptr) s_displayLost();
-  _exit(kDisplayLostExitCode);
+  if (const EndingHandler handler = s_endingHandler.load()) handler();
+  _exit(exitCode);
+}
+
+void EndForLostDisplay(const char* displayName) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "plinkora: the connection to the display %s was lost; the game ends.\n",
+                displayName);
+  EndAbruptly(kDisplayLostExitCode, line);
 }

@@ -152,15 +152,21 @@ class Platform {
 bool IsWebAddress(const char* url);
 
 // When the connection to the display is lost, the process ends with this code
-// and one line on standard error, after the display-lost handler has run.
+// and one line on standard error, after the ending handler has run.
 constexpr int kDisplayLostExitCode = 1;
-// The handler must not touch the display, which is gone: it may save. Null:
-// none. Who sets it clears it before what it uses is freed.
-using DisplayLostHandler = void (*)();
-void SetDisplayLostHandler(DisplayLostHandler handler);
-// Called by the platform once it finds the display's connection broken; does
-// not return. A call while the handler runs (the handler tried the display)
-// ends the process at once.
+// What runs before the process ends abruptly (the display lost, or a signal
+// while the window system holds the program, end_signals.h): it must not
+// touch the display, which may be gone or not answer; it may save. It may run
+// on another thread than the main one, which is then held in a window-system
+// wait. Null: none. Who sets it clears it before what it uses is freed.
+using EndingHandler = void (*)();
+void SetEndingHandler(EndingHandler handler);
+// One line on standard error, the ending handler, then _exit(exitCode); does
+// not return. A call while the handler runs ends the process at once on the
+// handler's thread (the handler tried the display) and holds any other thread
+// until the end.
+[[noreturn]] void EndAbruptly(int exitCode, const char* line);
+// Called by the platform once it finds the display's connection broken.
 [[noreturn]] void EndForLostDisplay(const char* displayName);
 
 // The platform the engine uses: the installed one, else the SDL2 platform,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/end_signals.h"
 #include "platform/sdl_x11.h"
 
 namespace {
@@ -69,12 +70,15 @@ Rect Intersection(const Rect& a, const Rect& b) {
 bool Presenter::Start(SDL_Window* window, int width, int height, int background,
                       std::string* why) {
   Stop();
-  if (SDL_GetWindowSurface(window) == nullptr) {
-    const std::string surfaceError = SDL_GetError();
-    renderer_ = SDL_CreateRenderer(window, -1, 0);
-    if (renderer_ == nullptr) {
-      *why = WindowFailure(window, surfaceError + "; " + SDL_GetError());
-      return false;
+  {
+    const WindowSystemWait wait;
+    if (SDL_GetWindowSurface(window) == nullptr) {
+      const std::string surfaceError = SDL_GetError();
+      renderer_ = SDL_CreateRenderer(window, -1, 0);
+      if (renderer_ == nullptr) {
+        *why = WindowFailure(window, surfaceError + "; " + SDL_GetError());
+        return false;
+      }
     }
   }
   window_ = window;
@@ -87,7 +91,10 @@ bool Presenter::Start(SDL_Window* window, int width, int height, int background,
 
 void Presenter::Stop() {
   DropFrame();
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (renderer_ != nullptr) {
+    const WindowSystemWait wait;
+    SDL_DestroyRenderer(renderer_);
+  }
   renderer_ = nullptr;
   window_ = nullptr;
   canvas_.clear();
@@ -230,6 +237,7 @@ bool Presenter::ReadShownPixel(int x, int y, int* color) {
 }
 
 SDL_Surface* Presenter::Target() {
+  const WindowSystemWait wait;
   // The window's is valid until its size changes; SDL makes a new one then.
   if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
   int width = 0, height = 0;
@@ -244,7 +252,10 @@ SDL_Surface* Presenter::Target() {
 }
 
 void Presenter::DropFrame() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (texture_ != nullptr) {
+    const WindowSystemWait wait;
+    SDL_DestroyTexture(texture_);
+  }
   if (frame_ != nullptr) SDL_FreeSurface(frame_);
   texture_ = nullptr;
   frame_ = nullptr;
@@ -254,6 +265,8 @@ void Presenter::Show(const Rect& area, bool whole) {
   const SDL_Rect shown =
       whole ? SDL_Rect{0, 0, surfaceWidth_, surfaceHeight_}
             : SDL_Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
+  // A compositor that takes no frames keeps Wayland's waiting for a buffer.
+  const WindowSystemWait wait;
   if (renderer_ == nullptr) {
     if (whole) {
       SDL_UpdateWindowSurface(window_);

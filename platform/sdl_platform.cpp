@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/end_signals.h"
 #include "platform/sdl_events.h"
 #include "platform/sdl_wayland.h"
 #include "platform/sdl_x11.h"
@@ -43,6 +44,7 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 // SDL asks on a press (and for the cursor's shape) whether the window system
 // should move the window from there.
 SDL_HitTestResult HitTest(SDL_Window* /*window*/, const SDL_Point* point, void* platform) {
+  const WindowSystemCallback callback;
   return static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y)
              ? SDL_HITTEST_DRAGGABLE
              : SDL_HITTEST_NORMAL;
@@ -126,36 +128,6 @@ bool DisplayAvailable() {
   return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-volatile std::sig_atomic_t s_hungUp = 0;
-
-extern "C" void NoteHangUp(int /*signal*/) { s_hungUp = 1; }
-
-// SDL turns SIGTERM and SIGINT into its quit event; the terminal we were
-// started from closing (SIGHUP) must end the game the same way, with its save.
-// The handler only notes it; a hang-up ignored by whoever started us (nohup)
-// stays ignored.
-void CatchHangUp() {
-  struct sigaction current {};
-  if (sigaction(SIGHUP, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) != 0 ||
-      current.sa_handler != SIG_DFL) {
-    return;
-  }
-  struct sigaction action {};
-  action.sa_handler = NoteHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(SIGHUP, &action, nullptr);
-}
-
-// A noted hang-up becomes SDL's quit event, as SDL's own signals do.
-void PostHangUp() {
-  if (s_hungUp == 0) return;
-  s_hungUp = 0;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-}
-
 // The process that shows a message box now; 0 while none shows.
 pid_t s_boxShower = 0;
 
@@ -226,6 +198,7 @@ int StartDetached(const char* program, const char* argument) {
 
 SdlPlatform::~SdlPlatform() {
   DestroyMainWindow();
+  const WindowSystemWait wait;
   if (videoReady_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -235,19 +208,30 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // The click that activates the window is also a click in the game.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   CatchGoneWindowErrors();
-  noDesktop_ = MissingInputText();
-  if (!noDesktop_.empty()) return false;
-  videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (!videoReady_) {
-    noDesktop_ = VideoFailureText();
-  } else if (FellBackToHeadless()) {
-    // A window there would run unseen until killed.
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    videoReady_ = false;
-    noDesktop_ = VideoFailureText();
+  // Ours note the three end signals alike, and a watch covers what the
+  // window system holds up from the first roundtrip on.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchEndSignals();
+  // Mesa writes its shader cache from a thread of idle priority, which on a
+  // busy machine holds the process's end for seconds (a signal must end it in
+  // three); our one small picture gains nothing from that cache. A default only.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  {
+    // The probes and the start make roundtrips to the display servers.
+    const WindowSystemWait wait;
+    noDesktop_ = MissingInputText();
+    if (!noDesktop_.empty()) return false;
+    videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!videoReady_) {
+      noDesktop_ = VideoFailureText();
+    } else if (FellBackToHeadless()) {
+      // A window there would run unseen until killed.
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      videoReady_ = false;
+      noDesktop_ = VideoFailureText();
+    }
   }
   if (!videoReady_) return false;
-  CatchHangUp();
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     CatchLostX11Connection();
     // The window's surface goes to the X server as it is; SDL would otherwise
@@ -273,8 +257,11 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (!caption) flags |= SDL_WINDOW_BORDERLESS;
   if (sizingBorder) flags |= SDL_WINDOW_RESIZABLE;
-  window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
-                             SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  {
+    const WindowSystemWait wait;
+    window_ = SDL_CreateWindow(Utf8FromLatin1(title).c_str(), SDL_WINDOWPOS_UNDEFINED,
+                               SDL_WINDOWPOS_UNDEFINED, width, height, flags);
+  }
   noWindow_.clear();
   if (window_ == nullptr || !presenter_.Start(window_, width, height, backgroundColor_, &noWindow_)) {
     DestroyMainWindow();
@@ -283,6 +270,7 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   // The window system moves the window where it can: a Wayland client cannot
   // place its window, and an X window manager may ignore a client that does.
   // Without one the program moves the window itself.
+  const WindowSystemWait wait;
   if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
     SDL_SetWindowHitTest(window_, HitTest, this);
   }
@@ -291,7 +279,10 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
 
 void SdlPlatform::DestroyMainWindow() {
   presenter_.Stop();
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (window_ != nullptr) {
+    const WindowSystemWait wait;
+    SDL_DestroyWindow(window_);
+  }
   window_ = nullptr;
   fullScreen_ = ownFullScreen_ = false;
   focused_ = true;
@@ -313,6 +304,7 @@ void SdlPlatform::GetClientSize(int* width, int* height) {
 
 void SdlPlatform::ShowMainWindow(bool show) {
   if (window_ == nullptr) return;
+  const WindowSystemWait wait;
   if (show) {
     SDL_ShowWindow(window_);
     presenter_.ShowAgain();
@@ -323,6 +315,7 @@ void SdlPlatform::ShowMainWindow(bool show) {
 
 void SdlPlatform::Minimize(bool restore) {
   if (window_ == nullptr) return;
+  const WindowSystemWait wait;
   if (restore) {
     SDL_RestoreWindow(window_);
   } else {
@@ -332,10 +325,10 @@ void SdlPlatform::Minimize(bool restore) {
 
 void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
-  if (width > 0 && height > 0) {
-    SDL_SetWindowSize(window_, width, height);
-    presenter_.Resized(width, height);
-  }
+  const bool sized = width > 0 && height > 0;
+  if (sized) presenter_.Resized(width, height);
+  const WindowSystemWait wait;
+  if (sized) SDL_SetWindowSize(window_, width, height);
   SDL_SetWindowPosition(window_, x, y);
   SDL_ShowWindow(window_);
   presenter_.ShowAgain();
@@ -343,8 +336,10 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
 
 // SDL's own position is off under window managers that reparent.
 bool SdlPlatform::GetWindowPos(int* x, int* y) {
+  if (window_ == nullptr) return false;
   Rect frame;
-  if (window_ == nullptr || !QueryX11WindowFrame(window_, &frame)) return false;
+  const WindowSystemWait wait;
+  if (!QueryX11WindowFrame(window_, &frame)) return false;
   *x = frame.left;
   *y = frame.top;
   return true;
@@ -355,6 +350,8 @@ bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
 bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
   if (on == fullScreen_) return true;
+  // The window manager's answer, and our wait for it below, take their time.
+  const WindowSystemWait wait;
   if (!on) {
     LeaveFullScreen();
     return true;
@@ -456,7 +453,11 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
 
 void SdlPlatform::PumpEvents() {
   if (!videoReady_) return;
-  PostHangUp();
+  if (TakeEndSignal()) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  }
   std::vector<PlatformEvent> made;
   SDL_Event sdlEvent;
   while (pending_.empty() && SDL_PollEvent(&sdlEvent) != 0) {
@@ -532,8 +533,10 @@ void SdlPlatform::PostQuit(int exitCode) {
   quitCode_ = exitCode;
 }
 
-// SDL's signal handlers only note the signal; the pump makes it the quit event.
-bool SdlPlatform::QuitRequested() { return quitPosted_ || (videoReady_ && SDL_QuitRequested()); }
+// The end signals are only noted; the pump makes them the quit event.
+bool SdlPlatform::QuitRequested() {
+  return quitPosted_ || EndSignalPending() || (videoReady_ && SDL_QuitRequested());
+}
 
 std::uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
 
@@ -583,8 +586,12 @@ void SdlPlatform::GetDesktopSize(int* width, int* height) {
 }
 
 bool SdlPlatform::GetClipboardText(std::string* text) {
-  if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
-  char* utf8 = SDL_GetClipboardText();
+  char* utf8 = nullptr;
+  {
+    const WindowSystemWait wait;
+    if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
+    utf8 = SDL_GetClipboardText();
+  }
   if (utf8 == nullptr) return false;
   std::string latin1 = Latin1FromUtf8(utf8);
   SDL_free(utf8);
@@ -601,6 +608,7 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   [[maybe_unused]] static const int forkHandler =
       pthread_atfork(nullptr, nullptr, DieWithBoxShower);
   s_boxShower = getpid();
+  const WindowSystemWait wait;
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
                            Utf8FromLatin1(text).c_str(), nullptr);
   s_boxShower = 0;

@@ -47,8 +47,9 @@ void ShowIntro(OWindow& window) {
 // score whose name is being asked for is stored as OK would store it. After a
 // fatal error nothing is saved: what is on the screen may be incomplete. It
 // draws only into the window's picture and shows nothing, so it also serves
-// when the display is gone. A save that fails here is said on standard error
-// alone: the program is ending.
+// when the display is gone or a signal ends a game the window system holds
+// (on another thread then, the main one held where it waits). A save that
+// fails here is said on standard error alone: the program is ending.
 void SaveAtEnd() {
   if (g_gameScreen == nullptr || FatalErrorPending()) return;
   const EndingNotices ending;
@@ -84,14 +85,14 @@ bool OMainWindow::OnCreate() {
   g_clearTop10Wnd = MakeDialog<AClearTop10Wnd>(this, 120, 200, 360, 210);
   g_exitWnd = MakeDialog<AExitWnd>(this, 120, 200, 360, 210);
   InitInterfaceSounds(this);
-  // Only a game built whole is saved when the display goes away.
-  SetDisplayLostHandler(SaveAtEnd);
+  // Only a game built whole is saved when the program ends abruptly.
+  SetEndingHandler(SaveAtEnd);
   return true;
 }
 
 void OMainWindow::OnDestroy() {
   SaveAtEnd();
-  SetDisplayLostHandler(nullptr);
+  SetEndingHandler(nullptr);
   g_currentScreen = nullptr;
   Delete(g_introScreen);
   Delete(g_gameScreen);

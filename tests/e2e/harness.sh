@@ -312,9 +312,9 @@ e2e_wait_wayland_window() { # width height RRGGBB [timeout seconds]
 # A desktop has a window manager, and full screen is asked of it: without one
 # the window keeps its size whatever the program asks.
 e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
-e2e_start_window_manager() {
+e2e_start_window_manager() { # [openbox arguments...]
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
-  openbox --sm-disable > "$E2E_OUT/openbox.log" 2>&1 &
+  openbox --sm-disable "$@" > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
   e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
     e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"

@@ -17,8 +17,8 @@ save_player_init() { # program output-folder e2e_save_text-program
 
 score_region="625 225 130 30"
 
-start_game() { # past the intro to the game screen
-  e2e_start_program "$E2E_OUT" "$program"
+start_game() { # [command the program runs under...]: past the intro to the game screen
+  e2e_start_program "$E2E_OUT" "$@" "$program"
   e2e_wait_window "Plinkora"
   e2e_click 300 300  # a click ends the intro
   e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS"

@@ -62,14 +62,14 @@ const std::string kLostLine =
 void SayHandled() { std::fputs("handled\n", stderr); }
 
 TEST(EndForLostDisplayDeathTest, SaysOneLineRunsTheHandlerAndEndsWithCode1) {
-  SetDisplayLostHandler(SayHandled);
+  SetEndingHandler(SayHandled);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
               kLostLine + "handled\n$");
-  SetDisplayLostHandler(nullptr);
+  SetEndingHandler(nullptr);
 }
 
 TEST(EndForLostDisplayDeathTest, WithoutAHandlerItOnlySaysSo) {
-  SetDisplayLostHandler(nullptr);
+  SetEndingHandler(nullptr);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
               kLostLine + "$");
 }
@@ -82,10 +82,10 @@ void TryTheDisplay() {
 }
 
 TEST(EndForLostDisplayDeathTest, ACallFromTheHandlerEndsAtOnce) {
-  SetDisplayLostHandler(TryTheDisplay);
+  SetEndingHandler(TryTheDisplay);
   EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
               kLostLine + "handling\n$");
-  SetDisplayLostHandler(nullptr);
+  SetEndingHandler(nullptr);
 }
 
 }  // namespace
