@@ -17,14 +17,21 @@ readonly WEB_BUTTON="704 156"
 # Past the intro; a click on the web button with no launcher to start writes
 # a line on standard error at once, and the options dialog that the next click
 # opens shows the program went on. At a SIGTERM it ends with code 0 and saves.
+# Its frame reports go where its output goes, not to the log, so no event
+# count confirms a click: what the clicks do does (the game screen's size; the
+# options dialog, whose click comes after the web button's in the same queue).
+click() { # x y
+  xdotool mousemove --window "$E2E_WINDOW" $(($1 + 1)) "$2" mousemove --window "$E2E_WINDOW" "$1" "$2" \
+    click 1 || e2e_fail "the click at ($1, $2) failed"
+}
 play_and_end() { # what
   local before
   e2e_wait_window "Plinkora"
-  e2e_click 300 300  # a click ends the intro
+  click 300 300  # a click ends the intro
   e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS"
-  e2e_click ${WEB_BUTTON}
+  click ${WEB_BUTTON}
   before=$(e2e_grab_read "$1-game" sum 0 0 800 600)
-  e2e_click ${OPTIONS_BUTTON}
+  click ${OPTIONS_BUTTON}
   e2e_wait_region_change "$1-options" 0 0 800 600 "$before"
   e2e_program_alive "$1: the options dialog opened"
   rm -f "$save_file"

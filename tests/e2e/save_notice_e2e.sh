@@ -49,7 +49,7 @@ expect_box() { # what shot text...
     e2e_logged "$text" || e2e_fail "$what: the box does not say '$text'"
   done
   local box=$E2E_WINDOW
-  e2e_key Return
+  e2e_box_key Return
   e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" || e2e_fail "$what: Return did not close the box"
   E2E_WINDOW=$window
   [ -z "$window" ] || e2e_window_geometry || e2e_fail "$what: the game's window is gone"
@@ -75,6 +75,13 @@ expect_said_without_box() { # what text count
 options_ok() { # name
   click_settled ${OPTIONS_BUTTON} "$1"
   click_away ${OPTIONS_OK}
+}
+# The same where the save shows the box: the box holds the loop before the
+# program reports the click's events, so the box that shows confirms it.
+options_ok_to_box() { # name
+  click_settled ${OPTIONS_BUTTON} "$1"
+  e2e_pointer_ready ${OPTIONS_OK}
+  xdotool click 1 || e2e_fail "the click on the options' OK failed"
 }
 
 close_game() { # what
@@ -118,7 +125,7 @@ start_as_player
 to_game_screen unwritten_game
 saved_before=$(sha256sum < "$save_file")
 chmod 500 "$folder"
-options_ok unwritten_options
+options_ok_to_box unwritten_options
 expect_box "an unwritable folder" unwritten_box "Your game could not be saved:" "$save_file" \
   "Permission denied." "What was saved before is kept as it was."
 e2e_wait_ticks 5

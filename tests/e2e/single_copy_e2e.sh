@@ -158,7 +158,7 @@ for text in "Plinkora cannot lock" "$folder/plnkgame.dat.lock" "No locks availab
   e2e_logged "$text" || e2e_fail "a copy without locks: the box does not say '$text'"
 done
 ! e2e_read_report || e2e_fail "a copy without locks ticked before its box was closed"
-e2e_key Return
+e2e_box_key Return
 e2e_wait_ticks 5
 ! e2e_logged "$ALREADY_RUNNING" || e2e_fail "a copy without locks was refused"
 kill -TERM "$E2E_PROGRAM_PID"
@@ -168,7 +168,7 @@ e2e_wait_exit
 # B refused at its box, closed with Return: code 0 and the one line.
 expect_refused_beside_a() { # what shot [VARIABLE=value...]
   start_refused_copy "$@"
-  e2e_key Return
+  e2e_box_key Return
   e2e_wait_exit
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "$1: B ended with code $E2E_EXIT_CODE"
   expect_said_already_running "$1"
