@@ -27,7 +27,6 @@ constexpr int kTemporaryTries = 8;
 // As many links as the kernel follows in one name.
 constexpr int kMaxLinkHops = 40;
 constexpr mode_t kPermissionBits = 0777;
-constexpr mode_t kLockFileMode = 0600;
 
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
   std::size_t done = 0;

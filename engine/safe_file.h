@@ -65,5 +65,7 @@ bool LocksUnavailable(int error);
 // waited for, closed on exec: for writing, as NFS's flock needs, else, where
 // its owner may not write it (EACCES; a umask such as 0277 makes such files),
 // for reading, which a local disk locks as well. flags may add O_CREAT (the
-// mode is then 0600 less the umask). An interrupted open is made again.
+// mode is then kLockFileMode less the umask). An interrupted open is made again.
 int OpenToLock(int folderFd, const char* name, int flags = 0);
+// A file made only to be locked holds nothing of the player's: it is his alone.
+inline constexpr mode_t kLockFileMode = 0600;

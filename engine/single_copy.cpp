@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr mode_t kLockFileMode = 0600;
-
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -56,31 +54,40 @@ void CloseUnless(bool locked, int& fd) {
   fd = -1;
 }
 
-// The lock of an open descriptor, -1 standing for one that could not be opened.
-LockTry TryHeld(int fd) { return fd < 0 ? LockTry::kFailed : TryLock(fd, false); }
+// A try at one of the two locks, with the reason of any but kLocked: the
+// open's for a descriptor that could not be opened (-1), else the lock's.
+struct Try {
+  LockTry result;
+  int error;
+};
+
+Try TryOpened(int fd) {
+  if (fd < 0) return {LockTry::kFailed, errno};
+  const LockTry result = TryLock(fd, false);
+  return {result, result == LockTry::kLocked ? 0 : errno};
+}
 
 }  // namespace
 
 SingleCopyLock::SingleCopyLock(const std::string& path) : path_(path) {
   fileFd_ = OpenLockFile(path.c_str());
-  int fileError = errno;
-  const LockTry file = TryHeld(fileFd_);
-  if (fileFd_ >= 0) fileError = errno;
+  const Try file = TryOpened(fileFd_);
   folderFd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
-  const LockTry folder = TryHeld(folderFd_);
-  const int folderError = errno;
-  if (file == LockTry::kHeldElsewhere || folder == LockTry::kHeldElsewhere) {
+  const Try folder = TryOpened(folderFd_);
+  if (file.result == LockTry::kHeldElsewhere || folder.result == LockTry::kHeldElsewhere) {
     state_ = State::kHeldElsewhere;
     Close();
     return;
   }
-  if (file == LockTry::kLocked || folder == LockTry::kLocked) {
+  if (file.result == LockTry::kLocked || folder.result == LockTry::kLocked) {
     state_ = State::kHeld;
-    CloseUnless(file == LockTry::kLocked, fileFd_);
-    CloseUnless(folder == LockTry::kLocked, folderFd_);
+    CloseUnless(file.result == LockTry::kLocked, fileFd_);
+    CloseUnless(folder.result == LockTry::kLocked, folderFd_);
     return;
   }
-  error_ = fileFd_ >= 0 || folderFd_ < 0 ? fileError : folderError;
+  // The lock file's lock says most of the file system; without a lock file,
+  // the folder's; without a folder, why the file could not be opened.
+  error_ = fileFd_ >= 0 || folderFd_ < 0 ? file.error : folder.error;
   Close();
 }
 
