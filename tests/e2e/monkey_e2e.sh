@@ -55,8 +55,13 @@ while [ "$SECONDS" -lt "$end" ]; do
     7) read -r x y <<< "${buttons[RANDOM % ${#buttons[@]}]}"
        xdotool mousemove --window "$E2E_WINDOW" "$x" "$y" click 1 ;;
     8) xdotool mousemove --window "$E2E_WINDOW" 700 "${box_ys[RANDOM % 5]}" click 1 ;;
-    9) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 600)) $((RANDOM % 11)) mousedown 1 \
-         mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) mouseup 1 ;;
+    # A drag by the strip at a hand's pace: the window manager takes its move
+    # over a while after the press, and a release before that is lost to it.
+    9) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 600)) $((RANDOM % 11)) mousedown 1
+       e2e_sleep 0.2
+       xdotool mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20))
+       e2e_sleep 0.2
+       xdotool mouseup 1 ;;
     10) xdotool mousemove --window "$E2E_WINDOW" $((RANDOM % 800)) $((RANDOM % 600)) ;;
     11) e2e_sleep 0.2 ;;
   esac
