@@ -42,12 +42,14 @@ bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0; }
 
 // SDL asks on a press (and for the cursor's shape) whether the window system
-// should move the window from there.
-SDL_HitTestResult HitTest(SDL_Window* /*window*/, const SDL_Point* point, void* platform) {
+// should move the window from there. An X press handled after its release (a
+// busy program) is a plain click: the window manager's move would start
+// after the release and follow the pointer until the next click.
+SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* platform) {
   const WindowSystemCallback callback;
-  return static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y)
-             ? SDL_HITTEST_DRAGGABLE
-             : SDL_HITTEST_NORMAL;
+  const bool draggable = static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y) &&
+                         (IsWaylandDriver() || X11LeftButtonDown(window));
+  return draggable ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
 }
 
 // SDL falls back to a headless driver by itself when it finds no desktop; the

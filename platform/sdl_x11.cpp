@@ -156,6 +156,17 @@ bool X11WindowManagerMoves(SDL_Window* window) {
   return std::find(supported.begin(), supported.end(), static_cast<long>(move)) != supported.end();
 }
 
+bool X11LeftButtonDown(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (!X11Window(window, &display, &x11Window)) return false;
+  ::Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, x = 0, y = 0;
+  unsigned buttons = 0;
+  return XQueryPointer(display, x11Window, &root, &child, &rootX, &rootY, &x, &y, &buttons) != 0 &&
+         (buttons & Button1Mask) != 0;
+}
+
 bool X11WindowDepth(SDL_Window* window, int* depth) {
   Display* display = nullptr;
   ::Window x11Window = 0;

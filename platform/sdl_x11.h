@@ -40,6 +40,11 @@ bool X11OnXwayland(SDL_Window* window);
 // that moves its own window (weston's under Xwayland).
 bool X11WindowManagerMoves(SDL_Window* window);
 
+// True while the left button is down as the X server has it now, not as the
+// event being handled had it. A window manager's move started after the
+// release would follow the pointer until the next click.
+bool X11LeftButtonDown(SDL_Window* window);
+
 // From now on a broken connection to the X server ends the process through
 // EndForLostDisplay, in the process that called this; a child forked from it
 // (SDL's message box) just ends. Xlib's own handler ends the process with

@@ -173,6 +173,25 @@ e2e_wait_region_still dragged ${BOARD_REGION}
 e2e_wait_geometry 800 600 "$E2E_WAIT_SECONDS" $((old_x + 100)) $((old_y + 60))
 [ "$(board_sum dragged)" = "$board_before" ] || e2e_fail "the drag clicked the board"
 
+# A press on the strip that the program handles only after its release (held
+# up meanwhile, as on a busy machine) is a plain click: no move is asked for,
+# and the window stays put as the pointer moves on.
+at_x=$E2E_WINDOW_X at_y=$E2E_WINDOW_Y
+e2e_pointer_ready 300 5
+kill -STOP "$E2E_PROGRAM_PID"
+xdotool mousedown 1 mouseup 1 || e2e_fail "no click on the top strip"
+kill -CONT "$E2E_PROGRAM_PID"
+e2e_wait_ticks 10
+for step in 1 2 3 4 5; do
+  xdotool mousemove $((at_x + 300 + 20 * step)) $((at_y + 5 + 12 * step))
+  e2e_sleep 0.1
+done
+# The program takes the pointer's motion: nobody holds it in a move.
+e2e_pointer_ready 700 590
+e2e_geometry_is 800 600 "$at_x" "$at_y" ||
+  e2e_fail "a click on the strip taken after its release moved the window to" \
+    "$E2E_WINDOW_X,$E2E_WINDOW_Y (from $at_x,$at_y)"
+
 # The full-screen button: the game fills the display; again, and the window is
 # back where it was.
 windowed="$E2E_WINDOW_X,$E2E_WINDOW_Y,${E2E_WINDOW_W}x$E2E_WINDOW_H"
