@@ -168,7 +168,11 @@ e2e_cleanup() {
     kill "$E2E_WM_PID" 2> /dev/null
     wait "$E2E_WM_PID" 2> /dev/null
   fi
-  [ -z "$E2E_WESTON_PID" ] || e2e_kill_compositor TERM
+  # A compositor that died already (a test's failure) leaves the rest to stop.
+  if [ -n "$E2E_WESTON_PID" ]; then
+    kill -TERM "$E2E_WESTON_PID" 2> /dev/null
+    wait "$E2E_WESTON_PID" 2> /dev/null
+  fi
   [ -z "$E2E_WAYLAND_DIR" ] || rm -rf "$E2E_WAYLAND_DIR"
   if [ -n "$E2E_XVFB_PID" ]; then
     kill "$E2E_XVFB_PID" 2> /dev/null
