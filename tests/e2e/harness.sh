@@ -18,11 +18,13 @@
 #   e2e_key Escape                      # an X key name (xdotool), confirmed
 #   e2e_press 300 5 mousedown 1         # buttons at a client point, confirmed
 #   e2e_input mouseup 1                 # any xdotool input, confirmed
+#   e2e_pointer_ready_at 640 360        # the pointer taken at a display point
 #   e2e_wm_close                        # the window manager's close, confirmed
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #   e2e_start_wayland                   # weston in the X display; programs use it
 #   e2e_start_xwayland                  # the same with its X server; programs use that
+#   e2e_start_weston [options]          # weston alone (the two above start it)
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -166,7 +168,11 @@ e2e_cleanup() {
     kill "$E2E_WM_PID" 2> /dev/null
     wait "$E2E_WM_PID" 2> /dev/null
   fi
-  [ -z "$E2E_WESTON_PID" ] || e2e_kill_compositor TERM
+  # A compositor that died already (a test's failure) leaves the rest to stop.
+  if [ -n "$E2E_WESTON_PID" ]; then
+    kill -TERM "$E2E_WESTON_PID" 2> /dev/null
+    wait "$E2E_WESTON_PID" 2> /dev/null
+  fi
   [ -z "$E2E_WAYLAND_DIR" ] || rm -rf "$E2E_WAYLAND_DIR"
   if [ -n "$E2E_XVFB_PID" ]; then
     kill "$E2E_XVFB_PID" 2> /dev/null
