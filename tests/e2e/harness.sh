@@ -206,7 +206,19 @@ e2e_start_display() { # [width height [depth]]
 e2e_kill_display() { # [signal]
   kill "-${1:-KILL}" "$E2E_XVFB_PID" 2> /dev/null || e2e_fail "the display was already gone"
   wait "$E2E_XVFB_PID" 2> /dev/null
+  e2e_remove_dead_display_files
   E2E_XVFB_PID=""
+}
+
+# A killed X server leaves its socket and lock file behind. Xvfb clears such
+# leftovers, but weston's Xwayland, finding the socket of a free display
+# number taken, starts no X server at all (and weston 10 then crashes), and a
+# user cannot remove another's. Removed while the lock still names our server.
+e2e_remove_dead_display_files() {
+  local number=${DISPLAY#:} owner
+  read -r owner < "/tmp/.X$number-lock" 2> /dev/null || return 0
+  [ "$owner" = "$E2E_XVFB_PID" ] || return 0
+  rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
 }
 
 # Wayland: weston nested in the X display with its X11 backend (its headless
@@ -280,8 +292,12 @@ e2e_start_xwayland() {
   command -v Xwayland > /dev/null || e2e_skip "Xwayland is not installed (package xwayland)"
   e2e_start_weston --xwayland
   if ! e2e_until 30 e2e_xwayland_named; then
-    e2e_kill_compositor TERM
-    e2e_skip "weston started no Xwayland display: $(tail -n 1 "$E2E_OUT/weston.log")"
+    # It may have crashed on the way: it is ended, or reaped, here.
+    kill -TERM "$E2E_WESTON_PID" 2> /dev/null
+    wait "$E2E_WESTON_PID" 2> /dev/null
+    E2E_WESTON_PID=""
+    e2e_skip "weston started no Xwayland display:" \
+      "$(grep -m 1 'failed to bind to /' "$E2E_OUT/weston.log" || tail -n 1 "$E2E_OUT/weston.log")"
   fi
   # Weston starts its X server on the first connection: the check makes one.
   e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready ||
