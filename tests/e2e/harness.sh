@@ -221,6 +221,12 @@ e2e_remove_dead_display_files() {
   rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
 }
 
+# The compositor and the window manager run in sessions of their own, as
+# tests stop them (SIGSTOP): in the test's process group, a stopped one gets
+# SIGHUP from the kernel when an exit leaves that group orphaned (ctest's
+# group, once the shell that started ctest ends). setsid keeps the PID: a
+# background job of a script leads no group, so it does not fork.
+
 # Wayland: weston nested in the X display with its X11 backend (its headless
 # one has no input seat, without which SDL's Wayland driver cannot start). Its
 # output window stands at 0,0 of the display, so screenshots, the pointer and
@@ -254,7 +260,7 @@ e2e_start_weston() { # [weston options...]
   E2E_OUTSIDE_X=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTSIDE_Y=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTPUT_W=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) E2E_OUTPUT_H=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN))
-  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
+  setsid weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
     --width="$E2E_OUTPUT_W" --height="$E2E_OUTPUT_H" \
     --idle-time=0 "$@" > "$E2E_OUT/weston.log" 2>&1 &
   E2E_WESTON_PID=$!
@@ -336,7 +342,7 @@ e2e_wait_wayland_window() { # width height RRGGBB [timeout seconds]
 e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
 e2e_start_window_manager() { # [openbox arguments...]
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
-  openbox --sm-disable "$@" > "$E2E_OUT/openbox.log" 2>&1 &
+  setsid openbox --sm-disable "$@" > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
   e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
     e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
