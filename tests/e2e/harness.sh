@@ -805,8 +805,24 @@ e2e_active_key() { # X key name
     e2e_fail "the window manager never made the window active for its close"
   xdotool key "$1"
 }
+# The close is taken once the program ends: its Alt alone may reach the
+# program and count as an event while the window manager's close does not.
+e2e_close_settled() {
+  e2e_program_ended && return 0
+  e2e_read_report || return 1
+  [ "$E2E_TICK" -ge $((E2E_INPUT_TICK + E2E_INPUT_TICKS)) ]
+}
+e2e_close_taken() {
+  e2e_program_ended && return 0
+  e2e_input_baseline
+  e2e_active_key alt+F4
+  e2e_until "$E2E_WAIT_SECONDS" e2e_close_settled ||
+    e2e_fail "the program neither ended nor ticked in ${E2E_WAIT_SECONDS}s"
+  e2e_program_ended
+}
 e2e_wm_close() {
-  e2e_send_key "the window manager's close" e2e_active_key alt+F4
+  e2e_until "$E2E_WAIT_SECONDS" e2e_close_taken ||
+    e2e_fail "the program never took the window manager's close in ${E2E_WAIT_SECONDS}s"
 }
 
 e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
