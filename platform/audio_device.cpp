@@ -1,11 +1,13 @@
 #include "platform/audio_device.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
-#include <utility>
-#include <vector>
+#include <cstdio>
+#include <string>
 
 #include "platform/audio_mixer.h"
+#include "platform/audio_output.h"
 
 bool IsPlayablePcm(const PcmFormat& format) {
   return (format.channels == 1 || format.channels == 2) &&
@@ -19,109 +21,103 @@ int PcmFrameBytes(const PcmFormat& format) {
 
 namespace {
 
-// Output buffer of the callback: about 23 ms at the mixing rate.
+// Output buffer of the stream: about 23 ms at the mixing rate.
 constexpr Uint16 kOutputBufferFrames = 1024;
 
-// Holds the device's lock for a scope, so the callback never sees the voice
-// table half changed. Locking device 0 (not open) does nothing.
-class AudioLock {
+// The ALSA library writes its own lines for a missing card or an underrun;
+// the game says in one line of its own what that means for the player.
+extern "C" void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/,
+                                int /*error*/, const char* /*format*/, ...) {}
+
+// SDL's audio driver with one device on it, driven from the output's worker
+// thread only. The driver is started with SDL_AudioInit, not as a subsystem:
+// the main thread's SDL_InitSubSystem counts are never touched from here.
+class SdlAudioStream final : public AudioStream {
  public:
-  explicit AudioLock(SDL_AudioDeviceID device) : device(device) { SDL_LockAudioDevice(device); }
-  ~AudioLock() { SDL_UnlockAudioDevice(device); }
-  AudioLock(const AudioLock&) = delete;
-  AudioLock& operator=(const AudioLock&) = delete;
+  SdlAudioStream() = default;
+  SdlAudioStream(const SdlAudioStream&) = delete;
+  SdlAudioStream& operator=(const SdlAudioStream&) = delete;
+  ~SdlAudioStream() override { Reset(); }
 
- private:
-  SDL_AudioDeviceID device;
-};
-
-class SdlAudioDevice final : public AudioDevice {
- public:
-  SdlAudioDevice() = default;
-  SdlAudioDevice(const SdlAudioDevice&) = delete;
-  SdlAudioDevice& operator=(const SdlAudioDevice&) = delete;
-  ~SdlAudioDevice() override {
-    if (state != State::Open) return;
-    SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // A driver started before may hold a connection to a server that went
+  // away since: it gets one fresh start.
+  bool Open(const AudioPull& pull, std::string* why) override {
+    if (driverStarted_ && OpenDevice(pull, why)) return true;
+    Reset();
+    if (!StartDriver(why)) return false;
+    if (OpenDevice(pull, why)) return true;
+    Reset();
+    return false;
   }
 
-  bool Open() override {
-    if (state == State::Unopened) state = TryOpen() ? State::Open : State::Failed;
-    return state == State::Open;
+  bool Alive() override { return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_PLAYING; }
+
+  void Close() override {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    pull_ = nullptr;
   }
 
-  int CreateVoice(const PcmFormat& format, const unsigned char* samples,
-                  std::size_t size) override {
-    if (state != State::Open) return kNoVoice;
-    std::vector<std::int16_t> frames;
-    // Converted outside the lock: the callback must not wait for it.
-    if (!ConvertToMixFrames(format, samples, size, kMixRate, &frames)) return kNoVoice;
-    AudioLock lock(device);
-    return mixer.AddVoice(std::move(frames));
-  }
-
-  void Play(int voice, bool restart) override {
-    AudioLock lock(device);
-    mixer.Play(voice, restart);
-  }
-
-  void Stop(int voice) override {
-    AudioLock lock(device);
-    mixer.Stop(voice);
-  }
-
-  bool IsPlaying(int voice) override {
-    AudioLock lock(device);
-    return mixer.IsPlaying(voice);
-  }
-
-  void ReleaseVoice(int voice) override {
-    AudioLock lock(device);
-    mixer.RemoveVoice(voice);
+  void Reset() override {
+    Close();
+    if (driverStarted_) SDL_AudioQuit();
+    driverStarted_ = false;
   }
 
  private:
-  enum class State { Unopened, Open, Failed };
+  bool StartDriver(std::string* why) {
+    snd_lib_error_set_handler(IgnoreAlsaError);
+    // SDL_AUDIODRIVER, when set, still names the driver.
+    driverStarted_ = SDL_AudioInit(nullptr) == 0;
+    if (!driverStarted_) *why = SDL_GetError();
+    return driverStarted_;
+  }
 
-  bool TryOpen() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  bool OpenDevice(const AudioPull& pull, std::string* why) {
     SDL_AudioSpec wanted{};
     wanted.freq = kMixRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kMixChannels;
     wanted.samples = kOutputBufferFrames;
-    wanted.callback = &SdlAudioDevice::Callback;
+    wanted.callback = &SdlAudioStream::Callback;
     wanted.userdata = this;
+    pull_ = &pull;
     // No changes allowed: SDL converts to whatever the hardware takes, so the
     // mixer always writes its own format.
-    device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device_ == 0) {
+      *why = SDL_GetError();
+      pull_ = nullptr;
       return false;
     }
-    SDL_PauseAudioDevice(device, 0);
+    SDL_PauseAudioDevice(device_, 0);
     return true;
   }
 
-  // Runs on SDL's audio thread with the device's lock held.
+  // Runs on SDL's audio thread.
   static void SDLCALL Callback(void* userdata, Uint8* stream, int length) {
-    auto* self = static_cast<SdlAudioDevice*>(userdata);
-    self->mixer.Mix(reinterpret_cast<std::int16_t*>(stream),
-                    length / static_cast<int>(kMixChannels * sizeof(std::int16_t)));
+    (*static_cast<SdlAudioStream*>(userdata)->pull_)(
+        reinterpret_cast<std::int16_t*>(stream),
+        length / static_cast<int>(kMixChannels * sizeof(std::int16_t)));
   }
 
-  State state = State::Unopened;
-  SDL_AudioDeviceID device = 0;
-  AudioMixer mixer;
+  bool driverStarted_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  const AudioPull* pull_ = nullptr;
 };
+
+void SayOnStandardError(const std::string& line) {
+  std::fputs(line.c_str(), stderr);
+  std::fflush(stderr);
+}
 
 AudioDevice* s_installed = nullptr;
 
 }  // namespace
 
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice() {
-  return std::make_unique<SdlAudioDevice>();
+  return std::make_unique<AudioOutput>(std::make_unique<SdlAudioStream>(), AudioOutputTiming{},
+                                       SayOnStandardError);
 }
 
 AudioDevice& GetAudioDevice() {

@@ -1,8 +1,9 @@
 #pragma once
 // The sound output the engine sees: voices made from PCM samples, each played
 // once from its start or left running, on one output device with our own mixer
-// (audio_mixer.h). The SDL2 device is the real one; tests install a recording
-// fake (tests/support/fake_audio_device.h).
+// (audio_mixer.h). The SDL2 device is the real one (an AudioOutput,
+// audio_output.h, on SDL's audio driver); tests install a recording fake
+// (tests/support/fake_audio_device.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,9 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
 
-  // Opens the output; true when it is open. A device that could not be opened
-  // stays closed (later calls return false at once) and every voice is silent.
+  // Makes the device ready for voices; false when it never can be (the
+  // voices then are never made). Whether anything is heard is the device's
+  // own affair: it may play silently while no output answers.
   virtual bool Open() = 0;
   // A voice holding a copy of the samples (a trailing partial frame is
   // dropped); kNoVoice when the device is not open, the format is not
@@ -50,7 +52,8 @@ class AudioDevice {
   virtual void ReleaseVoice(int voice) = 0;
 };
 
-// The SDL2 device: a stereo 16-bit output whose callback runs the mixer.
+// The SDL2 device: our mixer played through a stereo 16-bit stream that is
+// open only while something sounds.
 std::unique_ptr<AudioDevice> CreateSdlAudioDevice();
 
 // The device the engine uses: the one installed, else an SDL2 device made on

@@ -84,6 +84,18 @@ bool AudioMixer::IsPlaying(int voice) const {
   return found != voices.end() && found->second.playing;
 }
 
+bool AudioMixer::AnyPlaying() const {
+  return std::any_of(voices.begin(), voices.end(),
+                     [](const auto& entry) { return entry.second.playing; });
+}
+
+void AudioMixer::StopAll() {
+  for (auto& [id, voice] : voices) {
+    voice.playing = false;
+    voice.position = 0;
+  }
+}
+
 void AudioMixer::RemoveVoice(int voice) { voices.erase(voice); }
 
 void AudioMixer::Accumulate(std::int32_t* sums, int frames) {

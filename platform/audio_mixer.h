@@ -34,6 +34,9 @@ class AudioMixer {
   void Play(int voice, bool restart);
   void Stop(int voice);
   bool IsPlaying(int voice) const;
+  bool AnyPlaying() const;
+  // Stops every voice, as Stop does.
+  void StopAll();
   void RemoveVoice(int voice);
 
   // Writes `frames` stereo frames: the sum of every playing voice, clipped to

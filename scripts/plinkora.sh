@@ -13,7 +13,7 @@ jobs=$(nproc)
 # What building and running the game needs (xdg-open opens the web page).
 game_packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
+  libsdl2-dev libasound2-dev libwayland-dev libfreetype-dev libfontconfig-dev fonts-liberation2 libjpeg62-turbo-dev
   xdg-utils
 )
 # What the tests, benchmarks and fuzz targets need besides.

@@ -1,8 +1,9 @@
 // The SDL2 audio device on SDL's dummy driver, which consumes the output in
-// real time without a sound card.
+// real time without a sound card, and on drivers that cannot play.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -38,7 +39,7 @@ bool StopsWithin(AudioDevice& device, int voice, std::chrono::milliseconds limit
 TEST(SdlAudioDevice, PlaysAVoiceToItsEndAndAgain) {
   ASSERT_TRUE(kDriverChosen);
   auto device = CreateSdlAudioDevice();
-  ASSERT_TRUE(device->Open()) << SDL_GetError();
+  ASSERT_TRUE(device->Open());
   EXPECT_TRUE(device->Open());
   const auto tone = ShortTone();
   const int voice = device->CreateVoice(kMono8, tone.data(), tone.size());
@@ -63,42 +64,78 @@ TEST(SdlAudioDevice, MakesNoVoiceWhenClosedOrForAFormatItCannotPlay) {
   auto device = CreateSdlAudioDevice();
   const auto tone = ShortTone();
   EXPECT_EQ(device->CreateVoice(kMono8, tone.data(), tone.size()), kNoVoice);
-  ASSERT_TRUE(device->Open()) << SDL_GetError();
+  ASSERT_TRUE(device->Open());
   const PcmFormat threeChannels{3, 22050, 8};
   EXPECT_EQ(device->CreateVoice(threeChannels, tone.data(), tone.size()), kNoVoice);
   const PcmFormat sixteenBit{1, 22050, 16};
   EXPECT_EQ(device->CreateVoice(sixteenBit, tone.data(), 1), kNoVoice);
 }
 
-TEST(SdlAudioDevice, ADeviceThatCannotOpenStaysSilentAndQuiet) {
-  ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "another device is still open in this process";
-  const char* saved = std::getenv("SDL_AUDIODRIVER");
-  const std::string previous = saved ? saved : "";
-  setenv("SDL_AUDIODRIVER", "plk-no-such-driver", 1);
+// Sets an environment variable for a scope.
+class ScopedSetting {
+ public:
+  ScopedSetting(const char* name, const char* value) : name_(name) {
+    const char* saved = std::getenv(name);
+    if (saved != nullptr) saved_ = saved;
+    hadValue_ = saved != nullptr;
+    setenv(name, value, 1);
+  }
+  ~ScopedSetting() {
+    if (hadValue_) {
+      setenv(name_, saved_.c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::string saved_;
+  bool hadValue_ = false;
+};
+
+// Plays a sound on a device that cannot open and returns what was written to
+// standard error meanwhile.
+std::string ErrorsOfASoundNobodyHears() {
+  testing::internal::CaptureStderr();
   auto device = CreateSdlAudioDevice();
-  EXPECT_FALSE(device->Open());
-  EXPECT_FALSE(device->Open());
+  EXPECT_TRUE(device->Open());
   const auto tone = ShortTone();
   const int voice = device->CreateVoice(kMono8, tone.data(), tone.size());
-  EXPECT_EQ(voice, kNoVoice);
+  EXPECT_NE(voice, kNoVoice);
   device->Play(voice, true);
-  device->Stop(voice);
-  EXPECT_FALSE(device->IsPlaying(voice));
-  device->ReleaseVoice(voice);
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-  if (saved) {
-    setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
-  } else {
-    unsetenv("SDL_AUDIODRIVER");
-  }
+  // Given up at once, not played late.
+  EXPECT_TRUE(StopsWithin(*device, voice, std::chrono::seconds(20)));
+  device.reset();
+  return testing::internal::GetCapturedStderr();
 }
 
-TEST(SdlAudioDevice, ClosingLeavesTheAudioSubsystemAsItWas) {
-  {
-    auto device = CreateSdlAudioDevice();
-    ASSERT_TRUE(device->Open()) << SDL_GetError();
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
-  }
+TEST(SdlAudioDevice, ADriverThatCannotStartIsToldInOneLine) {
+  const ScopedSetting driver("SDL_AUDIODRIVER", "plk-no-such-driver");
+  EXPECT_EQ(ErrorsOfASoundNobodyHears(),
+            "plinkora: no sound output answers (Audio target 'plk-no-such-driver' not "
+            "available); the game plays without sound until one does.\n");
+}
+
+// The ALSA library's own lines (a card that is not there) stay off standard
+// error: the game's one line says what it means.
+TEST(SdlAudioDevice, ACardThatIsNotThereIsToldInTheGamesLineAlone) {
+  const ScopedSetting driver("SDL_AUDIODRIVER", "alsa");
+  const ScopedSetting card("AUDIODEV", "hw:99");
+  const std::string errors = ErrorsOfASoundNobodyHears();
+  EXPECT_EQ(errors.rfind("plinkora: no sound output answers (", 0), 0u) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+}
+
+TEST(SdlAudioDevice, LeavesTheAudioSubsystemCountsToTheMainThread) {
+  auto device = CreateSdlAudioDevice();
+  ASSERT_TRUE(device->Open());
+  const auto tone = ShortTone();
+  const int voice = device->CreateVoice(kMono8, tone.data(), tone.size());
+  device->Play(voice, true);
+  EXPECT_TRUE(StopsWithin(*device, voice, std::chrono::seconds(20)));
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
