@@ -21,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox weston xwayland locales
+  pulseaudio pulseaudio-utils
 )
 
 as_root() {

@@ -51,6 +51,9 @@ E2E_WAYLAND_DIR=""
 E2E_XWAYLAND_DISPLAY=""
 # The video driver of the programs started (Wayland once weston runs).
 E2E_VIDEO_DRIVER=x11
+# Their audio driver: SDL's silent one, or "" for SDL's own choice (the sound
+# server's, once sound_server.sh started one).
+E2E_AUDIO_DRIVER=dummy
 # A test that cannot run here ends with this code (CTest's SKIP_RETURN_CODE).
 readonly E2E_SKIP_CODE=77
 E2E_WM_PID=""
@@ -355,8 +358,10 @@ e2e_start_program() { # work_dir command [arguments...]
   mapfile -t lines < "$E2E_LOG"
   E2E_LOG_START=${#lines[@]}
   # The unit tests' headless video and audio drivers must not leak in here.
-  (cd "$dir" && DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER \
-    SDL_AUDIODRIVER=dummy PLK_REPORT_FRAMES=1 exec "$@") \
+  (cd "$dir" && if [ -n "$E2E_AUDIO_DRIVER" ]; then export SDL_AUDIODRIVER=$E2E_AUDIO_DRIVER
+    else unset SDL_AUDIODRIVER; fi &&
+    DISPLAY=${E2E_XWAYLAND_DISPLAY:-$DISPLAY} SDL_VIDEODRIVER=$E2E_VIDEO_DRIVER \
+    PLK_REPORT_FRAMES=1 exec "$@") \
     >> "$E2E_LOG" 2>&1 &
   E2E_PROGRAM_PID=$!
 }
@@ -835,23 +840,23 @@ e2e_wait_exit() { # [timeout seconds]; sets E2E_EXIT_CODE
 
 # User plus system time of the program, in clock ticks (fields 14 and 15 of
 # /proc/PID/stat, counted after the command name, which may hold spaces).
-e2e_cpu_ticks() {
+e2e_cpu_ticks() { # [pid, the program's by default]
   local stat fields
-  stat=$(< "/proc/$E2E_PROGRAM_PID/stat") || e2e_fail "the program is gone"
+  stat=$(< "/proc/${1:-$E2E_PROGRAM_PID}/stat") || e2e_fail "process ${1:-$E2E_PROGRAM_PID} is gone"
   read -r -a fields <<< "${stat##*) }"
   echo $((fields[11] + fields[12]))
 }
 
-# The program's user + system time over `seconds` of wall-clock time: sets
+# A process's (the program's) user + system time over `seconds` of wall-clock time: sets
 # E2E_CPU_PPM (millionths of one core) and E2E_CPU_WALL_MS.
-e2e_cpu_share() { # seconds
+e2e_cpu_share() { # seconds [pid, the program's by default]
   local ticks_per_second start_ticks start_us used_ticks wall_us
   ticks_per_second=$(getconf CLK_TCK)
-  start_ticks=$(e2e_cpu_ticks)
+  start_ticks=$(e2e_cpu_ticks "${2:-}")
   e2e_clock
   start_us=$E2E_NOW_US
   e2e_sleep "$1"
-  used_ticks=$(($(e2e_cpu_ticks) - start_ticks))
+  used_ticks=$(($(e2e_cpu_ticks "${2:-}") - start_ticks))
   e2e_clock
   wall_us=$((E2E_NOW_US - start_us))
   E2E_CPU_PPM=$((used_ticks * 1000000000000 / ticks_per_second / wall_us))
