@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What the real program costs under Xvfb (a desktop without GPU): CPU time
 # over wall time at rest on the game screen, paused, with each dialog open,
-# and while the demo plays. Goal on a quiet machine: at most 0.02 (2 % of one
-# core) each at rest, 0.08 for the demo. A program that stopped ticking, a
+# and while the demo plays, on SDL's silent audio driver; then at rest again
+# with a real PulseAudio, 10 s after a sound, with the server's own share.
+# Goal on a quiet machine: at most 0.02 (2 % of one core) each at rest, 0.08
+# for the demo, the game with PulseAudio within 0.005 of its silent share at
+# rest, the server under 0.01. A program that stopped ticking, a
 # game that is not paused, or a demo that does not play costs little too: such
 # a figure fails instead of being printed.
 #   bench_idle.sh <plinkora program> [output folder] [seconds per figure]
@@ -46,6 +49,10 @@ measure() { # name [blink period ms | playing]
     [ "$shown" -ge 1 ] && [ "$shown" -le "$most" ] \
       || e2e_fail "$1: the program presented $shown frames over $E2E_CPU_WALL_MS ms (1 to $most)"
   fi
+  print_share "$1"
+}
+
+print_share() { # name
   printf 'ratio cpu/wall_%s = %d.%04d\n' "$1" $((E2E_CPU_PPM / 1000000)) $((E2E_CPU_PPM % 1000000 / 100))
 }
 
@@ -106,4 +113,20 @@ e2e_wait_ticks 30
 measure demo playing
 key_settled space  # ends the demo
 settle
+exit_program
+
+# The same rest through a real sound server, once the move's sound is 10 s
+# past.
+source "$here/../tests/e2e/sound_server.sh"
+sound_server_start
+start_program
+e2e_key space
+wait_window_size 800 600 20
+settle
+cell=$(pair_cell) || e2e_fail "no pair of pieces on the board"
+click_settled ${cell}
+e2e_sleep 10
+measure rest_pulseaudio
+e2e_cpu_share "$seconds" "$SOUND_SERVER_PID"
+print_share pulseaudio_server_at_rest
 exit_program
