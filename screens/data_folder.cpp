@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/safe_file.h"
+#include "engine/file_names.h"
 
 namespace {
 
