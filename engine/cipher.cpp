@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/file_names.h"
 #include "engine/file_read.h"
 #include "engine/random.h"
 #include "engine/safe_file.h"
@@ -345,7 +346,6 @@ ReplaceOutcome SaveEncryptedFile(const std::string& path, const std::string& tex
   if (text.size() > static_cast<std::size_t>(kMaxPlainLength)) {
     ReplaceOutcome tooLong;
     tooLong.file = ReplacedName(path);
-    tooLong.folder = FolderOf(tooLong.file);
     tooLong.error = errno = EFBIG;
     return tooLong;
   }

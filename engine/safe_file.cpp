@@ -2,18 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
 #include <string_view>
+
+#include "engine/file_lock.h"
+#include "engine/file_names.h"
 
 namespace {
 
@@ -24,8 +24,6 @@ constexpr char kUniqueLetters[] = "XXXXXX";
 // A start-up's cleaner may take a fresh temporary before its lock; each loss
 // costs one more try.
 constexpr int kTemporaryTries = 8;
-// As many links as the kernel follows in one name.
-constexpr int kMaxLinkHops = 40;
 constexpr mode_t kPermissionBits = 0777;
 
 bool WriteAll(int fd, const std::vector<unsigned char>& bytes) {
@@ -72,10 +70,6 @@ bool IsTemporaryName(std::string_view name, std::string_view base) {
   if (!name.starts_with(base) || name.substr(base.size(), marker.size()) != marker) return false;
   return std::all_of(name.end() - static_cast<std::ptrdiff_t>(letters), name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether name in the folder (a link not followed) is the file open as fd.
@@ -204,13 +198,12 @@ void RemoveLeftoversBeside(const std::string& path) {
 ReplaceOutcome ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
   ReplaceOutcome outcome;
   outcome.file = ReplacedName(path);
-  outcome.folder = FolderOf(outcome.file);
   if (!WriteAndRename(outcome.file, bytes)) {
     outcome.error = errno;
     return outcome;
   }
   // Once renamed, the new file is in place: a failed sync is told apart.
-  if (!SyncFolder(outcome.folder)) outcome.folderError = errno;
+  if (!SyncFolder(FolderOf(outcome.file))) outcome.folderError = errno;
   return outcome;
 }
 
@@ -225,51 +218,4 @@ void RemoveLeftoverTemporaries(const std::string& path) {
   RemoveLeftoversBeside(path);
   const std::string target = ReplacedName(path);
   if (target != path) RemoveLeftoversBeside(target);
-}
-
-std::string ReplacedName(const std::string& path) {
-  std::string name = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    std::vector<char> link(PATH_MAX);
-    const ssize_t length = ::readlink(name.c_str(), link.data(), link.size());
-    // Not a link (or nothing there): the chain ends at this name.
-    if (length < 0) return name;
-    if (static_cast<std::size_t>(length) == link.size()) return path;
-    const std::string next(link.data(), static_cast<std::size_t>(length));
-    name = next.starts_with('/') ? next : FolderOf(name) + "/" + next;
-  }
-  return path;  // a loop, or a chain longer than the system follows
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-LockTry TryLock(int fd, bool wait) {
-  const int operation = wait ? LOCK_EX : LOCK_EX | LOCK_NB;
-  while (::flock(fd, operation) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return LockTry::kHeldElsewhere;
-    return LocksUnavailable(errno) ? LockTry::kNoLocks : LockTry::kFailed;
-  }
-  return LockTry::kLocked;
-}
-
-bool LocksUnavailable(int error) {
-  constexpr int kReasons[] = {ENOLCK, EOPNOTSUPP, ENOTSUP, EINVAL, EBADF};
-  return std::ranges::find(kReasons, error) != std::end(kReasons);
-}
-
-int OpenToLock(int folderFd, const char* name, int flags) {
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  int fd = -1;
-  for (const int access : {O_RDWR, O_RDONLY}) {
-    do {
-      fd = ::openat(folderFd, name, access | kFlags | flags, kLockFileMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0 || errno != EACCES) break;
-  }
-  return fd;
 }

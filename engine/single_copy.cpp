@@ -6,13 +6,10 @@
 
 #include <cerrno>
 
-#include "engine/safe_file.h"
+#include "engine/file_lock.h"
+#include "engine/file_names.h"
 
 namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
 
 // A lock file this user owns is made 0600: a umask cuts a new one's mode, and
 // one its owner may not write (an older umask of 0277) gets no lock on NFS.

@@ -26,7 +26,10 @@ int FirstShowing(const std::vector<int>& map, int source) {
 }  // namespace
 
 PictureFit::PictureFit(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight)
-    : pictureWidth_(pictureWidth), pictureHeight_(pictureHeight) {
+    : windowWidth_(windowWidth),
+      windowHeight_(windowHeight),
+      pictureWidth_(pictureWidth),
+      pictureHeight_(pictureHeight) {
   if (windowWidth <= 0 || windowHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0) return;
   // The side that limits the scale fills the window; the other keeps the aspect.
   int width = windowWidth, height = windowHeight;
@@ -40,6 +43,16 @@ PictureFit::PictureFit(int windowWidth, int windowHeight, int pictureWidth, int 
   placed_ = {left, top, left + width, top + height};
   columns_ = SourceMap(pictureWidth, width);
   rows_ = SourceMap(pictureHeight, height);
+}
+
+PictureFit PictureFit::AsItIs(int windowWidth, int windowHeight, int pictureWidth,
+                              int pictureHeight) {
+  const int width = std::min(windowWidth, pictureWidth);
+  const int height = std::min(windowHeight, pictureHeight);
+  PictureFit fit(width, height, width, height);
+  fit.windowWidth_ = windowWidth;
+  fit.windowHeight_ = windowHeight;
+  return fit;
 }
 
 int PictureFit::PictureColumn(int windowX) const {

@@ -1,7 +1,8 @@
 #pragma once
 // Where the game's picture lies in a window of another size, and which picture
 // pixel each window pixel shows: the whole picture, scaled by the largest
-// factor that keeps its aspect, centred, nearest pixel. Drawing and the
+// factor that keeps its aspect, centred, nearest pixel; or, unscaled, the part
+// of a picture the window holds from its top-left corner. Drawing and the
 // pointer use the same mapping, so a click lands on the pixel shown under it.
 
 #include <vector>
@@ -12,7 +13,15 @@ class PictureFit {
  public:
   PictureFit() = default;
   PictureFit(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight);
+  // The identity over the part of the picture that the window holds.
+  static PictureFit AsItIs(int windowWidth, int windowHeight, int pictureWidth,
+                           int pictureHeight);
 
+  // The window size the fit was made for.
+  int WindowWidth() const { return windowWidth_; }
+  int WindowHeight() const { return windowHeight_; }
+  // The picture pixels shown, from (0, 0).
+  Rect Picture() const { return {0, 0, pictureWidth_, pictureHeight_}; }
   // The window pixels the picture covers.
   const Rect& Placed() const { return placed_; }
   // The picture column or row shown at a window column or row; beyond the
@@ -30,6 +39,8 @@ class PictureFit {
   const std::vector<int>& Rows() const { return rows_; }
 
  private:
+  int windowWidth_ = 0;
+  int windowHeight_ = 0;
   Rect placed_;
   int pictureWidth_ = 0;
   int pictureHeight_ = 0;

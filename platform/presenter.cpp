@@ -99,9 +99,8 @@ void Presenter::Stop() {
   window_ = nullptr;
   canvas_.clear();
   canvasWidth_ = canvasHeight_ = 0;
-  changed_ = picture_ = {};
+  changed_ = {};
   whole_ = scaled_ = false;
-  surfaceWidth_ = surfaceHeight_ = 0;
   fit_ = PictureFit();
 }
 
@@ -165,15 +164,8 @@ void Presenter::SetScaled(bool scaled) {
 
 // The fit for a window of this size; everything is drawn again.
 void Presenter::Layout(int width, int height) {
-  surfaceWidth_ = width;
-  surfaceHeight_ = height;
-  if (scaled_) {
-    picture_ = {0, 0, kGameWidth, kGameHeight};
-    fit_ = PictureFit(width, height, kGameWidth, kGameHeight);
-  } else {
-    picture_ = {0, 0, std::min(width, canvasWidth_), std::min(height, canvasHeight_)};
-    fit_ = PictureFit(picture_.right, picture_.bottom, picture_.right, picture_.bottom);
-  }
+  fit_ = scaled_ ? PictureFit(width, height, kGameWidth, kGameHeight)
+                 : PictureFit::AsItIs(width, height, canvasWidth_, canvasHeight_);
   whole_ = true;
 }
 
@@ -207,13 +199,16 @@ void Presenter::Present() {
   if (window_ == nullptr) return;
   SDL_Surface* surface = Target();
   if (surface == nullptr) return;
-  if (surface->w != surfaceWidth_ || surface->h != surfaceHeight_) Layout(surface->w, surface->h);
+  if (surface->w != fit_.WindowWidth() || surface->h != fit_.WindowHeight()) {
+    Layout(surface->w, surface->h);
+  }
+  const Rect picture = fit_.Picture();
   if (whole_) {
     SDL_FillRect(surface, nullptr, MapColor(surface, background_));
-    changed_ = picture_;
+    changed_ = picture;
   }
   if (changed_.Empty()) return;
-  const Rect area = fit_.WindowAreaOf(Intersection(changed_, picture_));
+  const Rect area = fit_.WindowAreaOf(Intersection(changed_, picture));
   if (!area.Empty()) Draw(surface, area);
   changed_ = {};
   if (whole_ || !area.Empty()) Show(area, whole_);
@@ -225,7 +220,8 @@ bool Presenter::ReadShownPixel(int x, int y, int* color) {
   if (window_ == nullptr) return false;
   Present();
   SDL_Surface* surface = Target();
-  if (surface == nullptr || x < 0 || y < 0 || x >= picture_.right || y >= picture_.bottom) {
+  const Rect picture = fit_.Picture();
+  if (surface == nullptr || x < 0 || y < 0 || x >= picture.right || y >= picture.bottom) {
     return false;
   }
   const int windowX = fit_.WindowColumnOf(x);
@@ -263,7 +259,7 @@ void Presenter::DropFrame() {
 
 void Presenter::Show(const Rect& area, bool whole) {
   const SDL_Rect shown =
-      whole ? SDL_Rect{0, 0, surfaceWidth_, surfaceHeight_}
+      whole ? SDL_Rect{0, 0, fit_.WindowWidth(), fit_.WindowHeight()}
             : SDL_Rect{area.left, area.top, area.right - area.left, area.bottom - area.top};
   // A compositor that takes no frames keeps Wayland's waiting for a buffer.
   const WindowSystemWait wait;

@@ -78,10 +78,7 @@ class Presenter {
   Rect changed_;         // canvas area not yet shown
   bool whole_ = false;   // the whole window is to be drawn and shown again
   bool scaled_ = false;
-  // The window size the fit was made for, and the picture it shows there.
-  int surfaceWidth_ = 0;
-  int surfaceHeight_ = 0;
-  Rect picture_;
+  // The one record of the window size drawn for and of the picture shown there.
   PictureFit fit_;
   std::vector<std::uint32_t> row_;
   std::uint64_t framesPresented_ = 0;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/safe_file.h"
+#include "engine/file_names.h"
 
 namespace {
 
@@ -77,12 +77,14 @@ std::string PrepareLockFile(const std::string& savePath) {
   if (savePath.empty()) return {};
   // Without its folder the lock file cannot be made: the program then goes on
   // unlocked, and its saves say why they fail.
-  EnsureFolder(FolderOf(savePath));
+  EnsureSaveFolder(savePath);
   // Two names of one save share its lock. Where a link leads into a folder not
   // there (a share not mounted), nothing is saved; the link's folder guards.
   const std::string target = ReplacedName(savePath);
   return (IsFolder(FolderOf(target)) ? target : savePath) + kLockFileSuffix;
 }
+
+bool EnsureSaveFolder(const std::string& savePath) { return EnsureFolder(FolderOf(savePath)); }
 
 bool EnsureFolder(const std::string& folder) {
   if (folder.empty()) return false;

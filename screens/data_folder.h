@@ -29,11 +29,16 @@ std::string SaveFilePath();
 std::string SaveFilePathIn(const std::string& folder);
 // The lock file that keeps a second copy off the save file at savePath
 // (engine/single_copy.h): ".lock" added to the name the save is written to
-// (ReplacedName, engine/safe_file.h), so two links to one save share it; to
+// (ReplacedName, engine/file_names.h), so two links to one save share it; to
 // savePath itself where that name's folder is not there. Never the save
 // itself, which a save replaces by a rename. savePath's folder is made when
-// missing, as the first save would make it. Empty for an empty savePath.
+// missing (EnsureSaveFolder), as the first save would make it. Empty for an
+// empty savePath.
 std::string PrepareLockFile(const std::string& savePath);
+// Makes the folder of savePath itself when missing, as every save does first:
+// the one a first start needs. A folder that a link at savePath leads into is
+// never made (a share not mounted): the save through it fails and says so.
+bool EnsureSaveFolder(const std::string& savePath);
 // Makes the folder and its missing parents (mode 0700 for new ones); true when
 // it exists afterwards, else false with errno the reason.
 bool EnsureFolder(const std::string& folder);

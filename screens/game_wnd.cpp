@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "engine/clip.h"
 #include "engine/clip_num.h"
@@ -448,7 +447,7 @@ void AGameWnd::SaveOptions() {
   // A failed save leaves the old file as it was; the player is told why, and
   // of the file written, which a link at the save's name may put elsewhere. A
   // folder that cannot be synced after the rename already holds the new file.
-  if (!EnsureFolder(std::filesystem::path(saveFileName).parent_path().string())) {
+  if (!EnsureSaveFolder(saveFileName)) {
     SayNotSaved(saveFileName, errno);
     return;
   }

@@ -16,6 +16,7 @@
 #include "engine/cipher.h"
 #include "engine/config.h"
 #include "engine/controls.h"
+#include "engine/file_names.h"
 #include "engine/notice.h"
 #include "engine/settings.h"
 #include "games/game_field.h"

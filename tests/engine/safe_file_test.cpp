@@ -49,7 +49,6 @@ TEST_F(SafeFile, ANewFileGetsTheUsualModeNotThePrivateOne) {
   ::umask(old);
   ASSERT_TRUE(outcome) << std::strerror(outcome.error);
   EXPECT_EQ(outcome.file, path);
-  EXPECT_EQ(outcome.folder, dir.string());
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0644));
   EXPECT_EQ(ReadBytes(path), kNew);
   EXPECT_EQ(Entries(), std::set<std::string>{"save.dat"}) << "no temporary file may stay";
@@ -65,7 +64,7 @@ TEST_F(SafeFile, AReplaceIntoAMissingFolderFailsAndNamesIt) {
   EXPECT_FALSE(outcome);
   EXPECT_EQ(outcome.error, ENOENT);
   EXPECT_EQ(errno, ENOENT) << "the reason is told";
-  EXPECT_EQ(outcome.folder, PathOf("no/such/folder"));
+  EXPECT_EQ(outcome.file, path);
   EXPECT_TRUE(Entries().empty());
 }
 
@@ -157,7 +156,7 @@ TEST_F(SafeFile, AReplaceIntoAnUnwritableFolderKeepsTheOldFile) {
     if (!unwritable.ok()) GTEST_SKIP() << "cannot make a folder this user may not write here";
     const ReplaceOutcome outcome = ReplaceFile(path, kNew);
     EXPECT_FALSE(outcome);
-    EXPECT_EQ(outcome.folder, dir.string());
+    EXPECT_EQ(outcome.file, path);
   }
   EXPECT_EQ(ReadBytes(path), kOld);
   EXPECT_EQ(Entries(), std::set<std::string>{"plnkgame.dat"});
@@ -195,7 +194,7 @@ TEST_F(SafeFile, ALinkToAFileNotMadeYetIsWrittenThrough) {
   fs::create_symlink("synced/game.dat", link);
   const ReplaceOutcome missing = ReplaceFile(link, kNew);
   EXPECT_EQ(missing.error, ENOENT);
-  EXPECT_EQ(missing.folder, PathOf("synced"));
+  EXPECT_EQ(missing.file, PathOf("synced/game.dat"));
   EXPECT_EQ(fs::read_symlink(link), "synced/game.dat");
   EXPECT_FALSE(fs::exists(PathOf("synced")));
   fs::create_directory(PathOf("synced"));

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/platform.h"
 
 namespace {
@@ -26,6 +28,9 @@ TEST(PictureFit, TheWholePictureIsPlacedCentredWithItsAspect) {
   for (const FitCase& c : kFits) {
     const PictureFit fit(c.width, c.height, kGameWidth, kGameHeight);
     EXPECT_EQ(fit.Placed(), c.placed) << Name(c);
+    EXPECT_EQ(fit.WindowWidth(), c.width) << Name(c);
+    EXPECT_EQ(fit.WindowHeight(), c.height) << Name(c);
+    EXPECT_EQ(fit.Picture(), (Rect{0, 0, kGameWidth, kGameHeight})) << Name(c);
     EXPECT_EQ(fit.WindowAreaOf({0, 0, kGameWidth, kGameHeight}), c.placed) << Name(c);
     // The picture's corners are the placed area's corners.
     EXPECT_EQ(fit.PictureColumn(c.placed.left), 0) << Name(c);
@@ -86,6 +91,34 @@ TEST(PictureFit, AnAreaMapsToTheWindowPixelsShowingIt) {
           << Name(c) << " area " << area.left << "," << area.top << "," << area.right << ","
           << area.bottom;
     }
+  }
+}
+
+// In a window the picture is shown as it is from the top-left corner, as far
+// as the window holds it; a window larger than the picture shows all of it.
+TEST(PictureFit, UnscaledThePartOfThePictureTheWindowHoldsIsShownAsItIs) {
+  struct Case {
+    int windowWidth, windowHeight, pictureWidth, pictureHeight;
+    Rect shown;
+  };
+  const Case cases[] = {
+      {800, 600, 800, 600, {0, 0, 800, 600}},   {1024, 768, 800, 600, {0, 0, 800, 600}},
+      {640, 480, 1024, 768, {0, 0, 640, 480}},  {1024, 300, 800, 600, {0, 0, 800, 300}},
+      {0, 0, 800, 600, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PictureFit fit = PictureFit::AsItIs(c.windowWidth, c.windowHeight, c.pictureWidth,
+                                              c.pictureHeight);
+    const std::string name = std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight);
+    EXPECT_EQ(fit.WindowWidth(), c.windowWidth) << name;
+    EXPECT_EQ(fit.WindowHeight(), c.windowHeight) << name;
+    EXPECT_EQ(fit.Picture(), c.shown) << name;
+    EXPECT_EQ(fit.Placed(), c.shown) << name;
+    EXPECT_EQ(fit.WindowAreaOf(c.shown), c.shown) << name;
+    if (c.shown.Empty()) continue;  // no pointer maps before the window has a size
+    for (int x = -1; x <= c.shown.right; ++x) ASSERT_EQ(fit.PictureColumn(x), x) << name;
+    for (int y = -1; y <= c.shown.bottom; ++y) ASSERT_EQ(fit.PictureRow(y), y) << name;
+    for (int x = 0; x < c.shown.right; ++x) ASSERT_EQ(fit.WindowColumnOf(x), x) << name;
   }
 }
 

@@ -25,6 +25,7 @@
 
 #include "engine/cipher.h"
 #include "engine/config.h"
+#include "engine/file_names.h"
 #include "engine/settings.h"
 #include "games/game_field.h"
 #include "engine/controls.h"
@@ -843,7 +844,6 @@ TEST_F(SaveFile, ALinkToNoFileYetStaysAndADamagedTargetGoesAsideBesideIt) {
     const ReplaceOutcome saved = WriteSaveFile(path, tree);
     EXPECT_EQ(saved.error, c.saveError) << std::strerror(saved.error);
     EXPECT_EQ(saved.file, c.target.string());
-    EXPECT_EQ(saved.folder, c.target.parent_path().string());
     EXPECT_TRUE(LinksStay(folder, c.links)) << "after the save";
     EXPECT_EQ(fs::is_regular_file(c.target), c.saveError == 0);
     EXPECT_FALSE(fs::exists(unmounted)) << "no folder is made at the link's end";

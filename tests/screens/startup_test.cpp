@@ -138,6 +138,47 @@ TEST_F(StartupTest, AFailedSaveIsToldAtThatSaveOnceAndNotAtTheClose) {
   }
 }
 
+// Every save makes the folder of the save's own name where it is missing, as a
+// first start needs, and never the folder a link at that name leads into: a
+// link into a folder not made yet (a share not mounted) stays, and the save
+// makes nothing there, saves nothing and says so until that folder is there.
+TEST_F(StartupTest, ASaveMakesItsOwnFolderButNeverTheOneALinkLeadsInto) {
+  namespace fs = std::filesystem;
+  const fs::path unmounted = saveHome / "not mounted";
+  const fs::path target = unmounted / "game.dat";
+  const auto saveDuringPlay = [this] {
+    ShowOptions();
+    ASSERT_EQ(g_currentScreen, g_optionsWnd);
+    Key(kKeyEnter);
+    ASSERT_EQ(g_currentScreen, g_gameScreen);
+  };
+  fs::create_directories(SaveFile().parent_path());
+  fs::create_symlink(target, SaveFile());
+  testing::internal::CaptureStderr();
+  StartPlaying();
+  saveDuringPlay();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(unmounted)) << "no folder is made at the link's end";
+  EXPECT_EQ(fs::read_symlink(SaveFile()), target) << "the link stays";
+  EXPECT_NE(said.find("plinkora: cannot save " + target.string() + ": No such file or directory\n"),
+            std::string::npos)
+      << said;
+  ASSERT_EQ(platform.messageBoxes.size(), 1u) << "told once for its cause";
+  EXPECT_NE(platform.messageBoxes.front().text.find(target.string() + "\nNo such file or directory."),
+            std::string::npos)
+      << platform.messageBoxes.front().text;
+
+  fs::create_directory(unmounted);  // the share is mounted
+  saveDuringPlay();
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target))) << "saved through the link";
+  EXPECT_EQ(fs::read_symlink(SaveFile()), target);
+
+  fs::remove_all(SaveFile().parent_path());  // the save's own folder goes, link and all
+  saveDuringPlay();
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(SaveFile()))) << "its folder is made again";
+  EXPECT_EQ(platform.messageBoxes.size(), 1u);
+}
+
 // The death test's process forks from this one, so its save lands in this
 // test's folder, where the test then reads it.
 class ForkedDeathTests {
