@@ -33,7 +33,8 @@ sound_tools() {
   done
 }
 
-sound_ctl() { pactl "$@" 2> /dev/null; }
+# In the C locale: its words and numbers are read.
+sound_ctl() { LC_ALL=C pactl "$@" 2> /dev/null; }
 sound_server_ready() { sound_ctl info > /dev/null; }
 
 # Its socket's path must fit a socket address: the folder is short, in /tmp.
