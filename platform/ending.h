@@ -24,7 +24,7 @@
 // The signals that end the program.
 inline constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
 inline constexpr std::size_t kEndSignalCount = std::size(kEndSignals);
-// The code a signal ends the program with, at any time: the close's.
+// The code a signal ends the program with, at any time, and so the close's.
 inline constexpr int kEndSignalExitCode = 0;
 inline constexpr int kEndSignalGraceMilliseconds = 1000;
 
