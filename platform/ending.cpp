@@ -53,11 +53,11 @@ extern "C" void NoteEndSignal(int /*signal*/) {
   _exit(exitCode);
 }
 
-// Back in our own code, unless the end has begun.
+// Back in our own code, unless the end has begun on another thread.
 void LeaveWait() {
   unsigned state = s_state.load();
   do {
-    if ((state & kAbrupt) != 0) HoldForEnd();
+    if ((state & kAbrupt) != 0 && !t_ending) HoldForEnd();
   } while (!s_state.compare_exchange_weak(state, state & ~kMainWaits));
 }
 

@@ -78,15 +78,17 @@ expect_end() { # held|loop signal what [score before the move]
   elif grep -F "holds it up" <<< "$said"; then
     e2e_fail "SIG$1 $2: the loop's end was said to be held"
   fi
+  local how="through the loop"
+  [ "$from" = loop ] || how="from the held call"
   if [ $# -gt 2 ]; then
     local after
     after=$(saved_score)
     [ "${after:-0}" -gt "${3:-0}" ] ||
       e2e_fail "SIG$1 $2: the save holds the score ${after:-none}, not more than ${3:-none}"
-    echo "held end e2e: SIG$1 $2 ended it from the $from in $ended_ms ms with code 0; the save" \
-      "holds $after points (was ${3:-none})"
+    echo "held end e2e: SIG$1 $2 ended it $how in $ended_ms ms with code 0; the save holds" \
+      "$after points (was ${3:-none})"
   else
-    echo "held end e2e: SIG$1 $2 ended it from the $from in $ended_ms ms with code 0"
+    echo "held end e2e: SIG$1 $2 ended it $how in $ended_ms ms with code 0"
   fi
 }
 

@@ -271,6 +271,24 @@ TEST(SetEndSignalHandlers, GivesEachSignalTheHandlerButLeavesAnIgnoredOneIgnored
   RestoreEndSignalHandlers(outside);
 }
 
+// The end's own thread is not held by a wait of its handler.
+void SaveThroughAWait() {
+  { const WindowSystemWait wait; }
+  Say("saved\n");
+}
+
+TEST(EndForLostDisplayDeathTest, AWaitInTheHandlerHoldsNothing) {
+  EXPECT_EXIT(
+      {
+        Start();
+        alarm(10);
+        SetEndingHandler(SaveThroughAWait);
+        EndForLostDisplay(":9");
+      },
+      testing::ExitedWithCode(kDisplayLostExitCode),
+      "^plinkora: the connection to the display :9 was lost; the game ends\\.\nsaved\n$");
+}
+
 const std::string kLostLine =
     "^plinkora: the connection to the display :9 was lost; the game ends\\.\n";
 
