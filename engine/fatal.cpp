@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/ending.h"
 #include "platform/platform.h"
 
 namespace {
@@ -16,35 +17,22 @@ volatile std::sig_atomic_t s_boxExitCode = 0;
 
 extern "C" void EndWithBoxExitCode(int /*signal*/) { _exit(s_boxExitCode); }
 
-// While the box waits for its OK, SIGTERM, SIGHUP and SIGINT end the program at once
-// with the box's code: SDL's handlers would only queue a quit that nobody
-// reads before the box is dismissed. Nothing is saved after such a box, so
-// there is nothing to finish. A signal ignored by whoever started us stays
-// ignored.
+// While the box waits for its OK, the end signals end the program at once
+// with the box's code: ours would only note a quit that nobody takes before
+// the box is dismissed. Nothing is saved after such a box, so there is
+// nothing to finish.
 class EndingSignals {
  public:
   explicit EndingSignals(int exitCode) {
     s_boxExitCode = exitCode;
-    struct sigaction ending {};
-    ending.sa_handler = EndWithBoxExitCode;
-    sigemptyset(&ending.sa_mask);
-    for (std::size_t i = 0; i < kCount; ++i) {
-      sigaction(kSignals[i], nullptr, &before_[i]);
-      const bool ignored =
-          (before_[i].sa_flags & SA_SIGINFO) == 0 && before_[i].sa_handler == SIG_IGN;
-      if (!ignored) sigaction(kSignals[i], &ending, nullptr);
-    }
+    SetEndSignalHandlers(EndWithBoxExitCode, &before_);
   }
-  ~EndingSignals() {
-    for (std::size_t i = 0; i < kCount; ++i) sigaction(kSignals[i], &before_[i], nullptr);
-  }
+  ~EndingSignals() { RestoreEndSignalHandlers(before_); }
   EndingSignals(const EndingSignals&) = delete;
   EndingSignals& operator=(const EndingSignals&) = delete;
 
  private:
-  static constexpr std::size_t kCount = 3;
-  static constexpr int kSignals[kCount] = {SIGTERM, SIGHUP, SIGINT};
-  struct sigaction before_[kCount] {};
+  EndSignalActions before_{};
 };
 
 }  // namespace

@@ -3,8 +3,9 @@
 // cannot be read or written, no lock to keep a second copy off the save. Its
 // line goes to standard error every time; the message box shows it too the
 // first time its cause comes in a run, so a player started from the desktop,
-// with no terminal, learns of it. Not while the program ends: nobody would
-// read the box then, and it would hold the end up.
+// with no terminal, learns of it. Not while the program ends (ProgramEnding,
+// platform/ending.h): nobody would read the box then, and it would hold the
+// end up.
 
 #include <string>
 
@@ -21,22 +22,10 @@ struct NoticeWords {
   const char* boxFollows;
 };
 
-// One kind of failure with one errno is one cause. While the box waits,
-// SIGTERM, SIGHUP and SIGINT end the program at once, as at the fatal box. No
-// box once a quit is asked for.
+// One kind of failure with one errno is one cause. While the box waits, the
+// end signals end the program at once, as at the fatal box. No box once a
+// quit is asked for.
 void TellPlayer(NoticeKind kind, const std::string& path, int error, const NoticeWords& words);
-
-// While one lives the program is ending: notices go to standard error alone.
-class EndingNotices {
- public:
-  EndingNotices();
-  ~EndingNotices();
-  EndingNotices(const EndingNotices&) = delete;
-  EndingNotices& operator=(const EndingNotices&) = delete;
-
- private:
-  bool before_;
-};
 
 // Every cause counts as not told yet: a new run, as a test starts one.
 void ForgetToldNotices();

@@ -9,6 +9,7 @@
 
 #include "engine/fatal.h"
 #include "engine/file_read.h"
+#include "platform/ending.h"
 
 static_assert(std::is_signed_v<char>,
               "OnChar hands codes above 127 on as negative chars: build with -fsigned-char");
@@ -18,7 +19,8 @@ namespace {
 constexpr char kErrorCaption[] = "Error";
 constexpr char kClassFailure[] = "Can't register window class";
 constexpr char kWindowFailure[] = "Can't create window";
-constexpr int kQuitExitCode = 0;
+// An end signal comes as the close (the pump makes it one): the same code.
+constexpr int kQuitExitCode = kEndSignalExitCode;
 
 // The part of [start, start + length) that lies in [0, limit).
 struct Span {

@@ -1,9 +1,5 @@
 #include "platform/platform.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cstdio>
 #include <memory>
 
 #include "platform/sdl_platform.h"
@@ -11,9 +7,6 @@
 namespace {
 Platform* s_installed = nullptr;
 std::unique_ptr<SdlPlatform> s_sdl;
-std::atomic<EndingHandler> s_endingHandler{nullptr};
-std::atomic<bool> s_ending{false};
-thread_local bool t_ending = false;
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
@@ -47,27 +40,4 @@ Platform* SetPlatform(Platform* platform) {
   Platform* previous = s_installed;
   s_installed = platform;
   return previous;
-}
-
-void SetEndingHandler(EndingHandler handler) { s_endingHandler.store(handler); }
-
-// Nothing runs the normal exit: its destructors would talk to the display.
-void EndAbruptly(int exitCode, const char* line) {
-  if (t_ending) _exit(exitCode);
-  if (s_ending.exchange(true)) {
-    for (;;) pause();
-  }
-  t_ending = true;
-  std::fputs(line, stderr);
-  std::fflush(stderr);
-  if (const EndingHandler handler = s_endingHandler.load()) handler();
-  _exit(exitCode);
-}
-
-void EndForLostDisplay(const char* displayName) {
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "plinkora: the connection to the display %s was lost; the game ends.\n",
-                displayName);
-  EndAbruptly(kDisplayLostExitCode, line);
 }

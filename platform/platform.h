@@ -113,8 +113,9 @@ class Platform {
   // sooner, never much later, so callers check the clock again.
   virtual void WaitEvent(int milliseconds) = 0;
   virtual void PostQuit(int exitCode) = 0;
-  // Whether the program has been asked to end (a quit posted, or SIGTERM or
-  // SIGINT) and the loop has yet to see it. Asked while a call waits.
+  // Whether the program has been asked to end (a quit posted, or an end
+  // signal noted: platform/ending.h) and the loop has yet to see it. Asked
+  // while a call waits.
   virtual bool QuitRequested() { return false; }
   // Milliseconds of a monotonic clock since an arbitrary start; wraps after 2^32.
   virtual std::uint32_t Milliseconds() = 0;
@@ -150,24 +151,6 @@ class Platform {
 // "https://" (scheme in any case) followed by at least one character, with no
 // spaces or control characters anywhere.
 bool IsWebAddress(const char* url);
-
-// When the connection to the display is lost, the process ends with this code
-// and one line on standard error, after the ending handler has run.
-constexpr int kDisplayLostExitCode = 1;
-// What runs before the process ends abruptly (the display lost, or a signal
-// while the window system holds the program, end_signals.h): it must not
-// touch the display, which may be gone or not answer; it may save. It may run
-// on another thread than the main one, which is then held in a window-system
-// wait. Null: none. Who sets it clears it before what it uses is freed.
-using EndingHandler = void (*)();
-void SetEndingHandler(EndingHandler handler);
-// One line on standard error, the ending handler, then _exit(exitCode); does
-// not return. A call while the handler runs ends the process at once on the
-// handler's thread (the handler tried the display) and holds any other thread
-// until the end.
-[[noreturn]] void EndAbruptly(int exitCode, const char* line);
-// Called by the platform once it finds the display's connection broken.
-[[noreturn]] void EndForLostDisplay(const char* displayName);
 
 // The platform the engine uses: the installed one, else the SDL2 platform,
 // created on first use. SetPlatform does not take ownership; it returns the

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/end_signals.h"
+#include "platform/ending.h"
 #include "platform/sdl_x11.h"
 
 namespace {
@@ -43,12 +43,22 @@ class SurfaceLock {
   SDL_Surface* surface_;
 };
 
+bool HasSurface(SDL_Window* window) {
+  const WindowSystemWait wait;
+  return SDL_GetWindowSurface(window) != nullptr;
+}
+
 // Why the game's window cannot be drawn, for the user: the display's colour
 // depth, which decides it, and SDL's reasons.
 std::string WindowFailure(SDL_Window* window, const std::string& reasons) {
   std::string display = "this display";
   int depth = 0;
-  if (X11WindowDepth(window, &depth)) {
+  bool known = false;
+  {
+    const WindowSystemWait wait;
+    known = X11WindowDepth(window, &depth);
+  }
+  if (known) {
     const char* name = SDL_getenv("DISPLAY");
     display = std::string("the X display ") + (name != nullptr ? name : "") + " at " +
               std::to_string(depth) + " bits a pixel";
@@ -70,15 +80,15 @@ Rect Intersection(const Rect& a, const Rect& b) {
 bool Presenter::Start(SDL_Window* window, int width, int height, int background,
                       std::string* why) {
   Stop();
-  {
-    const WindowSystemWait wait;
-    if (SDL_GetWindowSurface(window) == nullptr) {
-      const std::string surfaceError = SDL_GetError();
+  if (!HasSurface(window)) {
+    const std::string surfaceError = SDL_GetError();
+    {
+      const WindowSystemWait wait;
       renderer_ = SDL_CreateRenderer(window, -1, 0);
-      if (renderer_ == nullptr) {
-        *why = WindowFailure(window, surfaceError + "; " + SDL_GetError());
-        return false;
-      }
+    }
+    if (renderer_ == nullptr) {
+      *why = WindowFailure(window, surfaceError + "; " + SDL_GetError());
+      return false;
     }
   }
   window_ = window;
@@ -233,16 +243,21 @@ bool Presenter::ReadShownPixel(int x, int y, int* color) {
 }
 
 SDL_Surface* Presenter::Target() {
-  const WindowSystemWait wait;
-  // The window's is valid until its size changes; SDL makes a new one then.
-  if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return nullptr;
+  {
+    const WindowSystemWait wait;
+    // The window's is valid until its size changes; SDL makes a new one then.
+    if (renderer_ == nullptr) return SDL_GetWindowSurface(window_);
+    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return nullptr;
+  }
   if (frame_ != nullptr && frame_->w == width && frame_->h == height) return frame_;
   DropFrame();
   frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_XRGB8888);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               width, height);
+  {
+    const WindowSystemWait wait;
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+  }
   if (frame_ == nullptr || texture_ == nullptr) DropFrame();
   return frame_;
 }

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/end_signals.h"
+#include "platform/ending.h"
 #include "platform/sdl_events.h"
 #include "platform/sdl_wayland.h"
 #include "platform/sdl_x11.h"
@@ -64,6 +64,22 @@ std::string Setting(const char* name) {
   return IsSet(value) ? std::string(name) + "=" + value : std::string(name) + " unset";
 }
 
+// The desktop probes connect to the display servers and make roundtrips.
+std::string AskX11DisplayFailure() {
+  const WindowSystemWait wait;
+  return X11DisplayFailure();
+}
+
+WaylandAnswer AskWayland(std::string* why) {
+  const WindowSystemWait wait;
+  return ProbeWayland(why);
+}
+
+bool AskX11WindowFrame(SDL_Window* window, Rect* frame) {
+  const WindowSystemWait wait;
+  return QueryX11WindowFrame(window, frame);
+}
+
 // The displays that the driver SDL tries (the one named, else both) name
 // and that did not answer, each with why; "" when they all answered.
 std::string UnansweredDisplays() {
@@ -71,12 +87,12 @@ std::string UnansweredDisplays() {
   const bool any = !IsSet(driver);
   std::string text;
   if (any || std::strcmp(driver, "x11") == 0) {
-    const std::string why = X11DisplayFailure();
+    const std::string why = AskX11DisplayFailure();
     if (!why.empty()) text = "the X display " + std::string(std::getenv("DISPLAY")) + " (DISPLAY) did not answer (" + why + ")";
   }
   std::string why;
   if ((any || std::strcmp(driver, "wayland") == 0) && IsSet(std::getenv("WAYLAND_DISPLAY")) &&
-      ProbeWayland(&why) == WaylandAnswer::Unanswered) {
+      AskWayland(&why) == WaylandAnswer::Unanswered) {
     text += (text.empty() ? "" : ", and ") + ("the Wayland display " + WaylandDisplayName() +
                                               " (WAYLAND_DISPLAY) did not answer (" + why + ")");
   }
@@ -109,14 +125,14 @@ std::string VideoFailureText() {
 bool WaylandComesFirst() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (IsSet(driver)) return std::strcmp(driver, "wayland") == 0;
-  return !IsSet(std::getenv("DISPLAY")) || !X11DisplayFailure().empty();
+  return !IsSet(std::getenv("DISPLAY")) || !AskX11DisplayFailure().empty();
 }
 
 // SDL's Wayland driver crashes while it starts on a compositor that offers
 // no pointer and no keyboard (a kiosk, a headless one); "" where it can start.
 std::string MissingInputText() {
   std::string why;
-  if (!WaylandComesFirst() || ProbeWayland(&why) != WaylandAnswer::NoInput) return "";
+  if (!WaylandComesFirst() || AskWayland(&why) != WaylandAnswer::NoInput) return "";
   return "The Wayland desktop " + WaylandDisplayName() +
          " offers no pointer or keyboard to play with: start the game on a desktop that has "
          "one.";
@@ -138,13 +154,7 @@ pid_t s_boxShower = 0;
 // forked while a box shows takes the signals' defaults and dies with us.
 extern "C" void DieWithBoxShower() {
   if (s_boxShower == 0) return;
-  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_IGN) {
-      std::signal(signal, SIG_DFL);
-    }
-  }
+  SetEndSignalHandlers(SIG_DFL);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   // Gone before the line above: no one will send the signal.
   if (getppid() != s_boxShower) _exit(EXIT_FAILURE);
@@ -218,22 +228,21 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // busy machine holds the process's end for seconds (a signal must end it in
   // three); our one small picture gains nothing from that cache. A default only.
   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  noDesktop_ = MissingInputText();
+  if (!noDesktop_.empty()) return false;
   {
-    // The probes and the start make roundtrips to the display servers.
     const WindowSystemWait wait;
-    noDesktop_ = MissingInputText();
-    if (!noDesktop_.empty()) return false;
     videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!videoReady_) {
-      noDesktop_ = VideoFailureText();
-    } else if (FellBackToHeadless()) {
-      // A window there would run unseen until killed.
+    // A window on a headless driver would run unseen until killed.
+    if (videoReady_ && FellBackToHeadless()) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       videoReady_ = false;
-      noDesktop_ = VideoFailureText();
     }
   }
-  if (!videoReady_) return false;
+  if (!videoReady_) {
+    noDesktop_ = VideoFailureText();
+    return false;
+  }
   if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
     CatchLostX11Connection();
     // The window's surface goes to the X server as it is; SDL would otherwise
@@ -306,13 +315,15 @@ void SdlPlatform::GetClientSize(int* width, int* height) {
 
 void SdlPlatform::ShowMainWindow(bool show) {
   if (window_ == nullptr) return;
-  const WindowSystemWait wait;
-  if (show) {
-    SDL_ShowWindow(window_);
-    presenter_.ShowAgain();
-  } else {
-    SDL_HideWindow(window_);
+  {
+    const WindowSystemWait wait;
+    if (show) {
+      SDL_ShowWindow(window_);
+    } else {
+      SDL_HideWindow(window_);
+    }
   }
+  if (show) presenter_.ShowAgain();
 }
 
 void SdlPlatform::Minimize(bool restore) {
@@ -329,10 +340,12 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
   const bool sized = width > 0 && height > 0;
   if (sized) presenter_.Resized(width, height);
-  const WindowSystemWait wait;
-  if (sized) SDL_SetWindowSize(window_, width, height);
-  SDL_SetWindowPosition(window_, x, y);
-  SDL_ShowWindow(window_);
+  {
+    const WindowSystemWait wait;
+    if (sized) SDL_SetWindowSize(window_, width, height);
+    SDL_SetWindowPosition(window_, x, y);
+    SDL_ShowWindow(window_);
+  }
   presenter_.ShowAgain();
 }
 
@@ -340,8 +353,7 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
 bool SdlPlatform::GetWindowPos(int* x, int* y) {
   if (window_ == nullptr) return false;
   Rect frame;
-  const WindowSystemWait wait;
-  if (!QueryX11WindowFrame(window_, &frame)) return false;
+  if (!AskX11WindowFrame(window_, &frame)) return false;
   *x = frame.left;
   *y = frame.top;
   return true;
@@ -352,8 +364,6 @@ bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
 bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
   if (on == fullScreen_) return true;
-  // The window manager's answer, and our wait for it below, take their time.
-  const WindowSystemWait wait;
   if (!on) {
     LeaveFullScreen();
     return true;
@@ -375,13 +385,19 @@ bool SdlPlatform::SetFullScreen(bool on) {
 // itself. Only a window that really covers the display counts.
 bool SdlPlatform::EnterFullScreen() {
   const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  return AskFullScreen(display) && CoversDisplay(display);
+}
+
+// The requests, which the window manager may take its time to answer.
+bool SdlPlatform::AskFullScreen(int display) {
+  const WindowSystemWait wait;
   ownFullScreen_ = X11WithoutWindowManager(window_);
   if (ownFullScreen_) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
     SDL_SetWindowPosition(window_, bounds.x, bounds.y);
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
-    return CoversDisplay(display);
+    return true;
   }
   const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
   SDL_DisplayMode closest;
@@ -390,27 +406,32 @@ bool SdlPlatform::EnterFullScreen() {
                      closest.w == kGameWidth && closest.h == kGameHeight;
   if (exact) SDL_SetWindowDisplayMode(window_, &closest);
   const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  return SDL_SetWindowFullscreen(window_, mode) == 0 && CoversDisplay(display);
+  return SDL_SetWindowFullscreen(window_, mode) == 0;
 }
 
 void SdlPlatform::LeaveFullScreen() {
-  if (!ownFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  if (!ownFullScreen_) {
+    const WindowSystemWait wait;
+    SDL_SetWindowFullscreen(window_, 0);
+  }
   fullScreen_ = ownFullScreen_ = false;
   presenter_.SetScaled(false);
 }
 
 // Waits until the X server has the window over the whole display, as SDL
-// believes at once; elsewhere SDL's view is the window's.
+// believes at once; elsewhere SDL's view is the window's. A poll of ours, so
+// it gives up at an end signal: the pump is to take it.
 bool SdlPlatform::CoversDisplay(int display) {
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     SDL_Rect bounds;
     Rect frame;
     if (SDL_GetDisplayBounds(display, &bounds) != 0) return false;
-    if (!QueryX11WindowFrame(window_, &frame)) return true;
+    if (!AskX11WindowFrame(window_, &frame)) return true;
     if (frame == Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}) return true;
-    if (SDL_GetTicks() - start >= kFullScreenWaitMilliseconds) return false;
+    if (SDL_GetTicks() - start >= kFullScreenWaitMilliseconds || EndSignalPending()) return false;
     SDL_Delay(kFullScreenPollMilliseconds);
+    const WindowSystemWait wait;
     SDL_PumpEvents();
   }
 }
@@ -504,9 +525,8 @@ void SdlPlatform::ToPicturePixels(SDL_Event* event) const {
 }
 
 bool SdlPlatform::PollEvent(PlatformEvent* event) {
-  if (quitPosted_) {
-    quitPosted_ = false;
-    *event = PlatformEvent{.type = EventType::Quit, .exitCode = quitCode_};
+  if (int exitCode = 0; TakePostedQuit(&exitCode)) {
+    *event = PlatformEvent{.type = EventType::Quit, .exitCode = exitCode};
     return true;
   }
   PumpEvents();
@@ -517,7 +537,7 @@ bool SdlPlatform::PollEvent(PlatformEvent* event) {
 }
 
 void SdlPlatform::WaitEvent(int milliseconds) {
-  if (quitPosted_ || !pending_.empty() || milliseconds <= 0) return;
+  if (QuitPosted() || !pending_.empty() || milliseconds <= 0) return;
   if (videoReady_ && !IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
     // Without an event to fill in, SDL leaves the one that woke it queued.
     SDL_WaitEventTimeout(nullptr, milliseconds);
@@ -530,14 +550,11 @@ void SdlPlatform::WaitEvent(int milliseconds) {
   if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) SDL_Delay(static_cast<Uint32>(milliseconds));
 }
 
-void SdlPlatform::PostQuit(int exitCode) {
-  quitPosted_ = true;
-  quitCode_ = exitCode;
-}
+void SdlPlatform::PostQuit(int exitCode) { PostQuitCode(exitCode); }
 
 // The end signals are only noted; the pump makes them the quit event.
 bool SdlPlatform::QuitRequested() {
-  return quitPosted_ || EndSignalPending() || (videoReady_ && SDL_QuitRequested());
+  return QuitPosted() || EndSignalPending() || (videoReady_ && SDL_QuitRequested());
 }
 
 std::uint32_t SdlPlatform::Milliseconds() { return SDL_GetTicks(); }
@@ -588,10 +605,11 @@ void SdlPlatform::GetDesktopSize(int* width, int* height) {
 }
 
 bool SdlPlatform::GetClipboardText(std::string* text) {
+  if (!videoReady_) return false;
   char* utf8 = nullptr;
   {
     const WindowSystemWait wait;
-    if (!videoReady_ || SDL_HasClipboardText() != SDL_TRUE) return false;
+    if (SDL_HasClipboardText() != SDL_TRUE) return false;
     utf8 = SDL_GetClipboardText();
   }
   if (utf8 == nullptr) return false;

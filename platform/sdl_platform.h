@@ -68,6 +68,7 @@ class SdlPlatform : public Platform {
 
  private:
   bool EnterFullScreen();
+  bool AskFullScreen(int display);
   void LeaveFullScreen();
   bool CoversDisplay(int display);
   void ToPicturePixels(SDL_Event* event) const;
@@ -88,8 +89,6 @@ class SdlPlatform : public Platform {
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.
   bool focused_ = true;
-  bool quitPosted_ = false;
-  int quitCode_ = 0;
   std::deque<PlatformEvent> pending_;
   std::function<bool(int x, int y)> dragTest_;
 };

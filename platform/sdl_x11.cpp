@@ -1,7 +1,7 @@
 #include "platform/sdl_x11.h"
 
 // Before Xlib, whose macros (None) would rename our names.
-#include "platform/platform.h"
+#include "platform/ending.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

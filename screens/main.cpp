@@ -15,6 +15,7 @@
 #include "engine/single_copy.h"
 #include "engine/standard_streams.h"
 #include "games/global.h"
+#include "platform/ending.h"
 #include "screens/data_folder.h"
 #include "screens/main_window.h"
 
@@ -76,7 +77,7 @@ int main() {
   const std::string lockPath = PrepareLockFile(savePath);
   const SingleCopyLock lock(lockPath);
   if (lock.state() == SingleCopyLock::State::kHeldElsewhere) {
-    EndingBox(0, kAlreadyRunning);
+    EndingBox(kEndSignalExitCode, kAlreadyRunning);
     return 0;
   }
   if (lock.state() == SingleCopyLock::State::kUnavailable && !lockPath.empty()) {

@@ -4,6 +4,7 @@
 #include "engine/notice.h"
 #include "engine/window.h"
 #include "games/global.h"
+#include "platform/ending.h"
 #include "screens/confirm_dialogs.h"
 #include "screens/game_over_dialog.h"
 #include "screens/help_dialog.h"
@@ -52,7 +53,7 @@ void ShowIntro(OWindow& window) {
 // fails here is said on standard error alone: the program is ending.
 void SaveAtEnd() {
   if (g_gameScreen == nullptr || FatalErrorPending()) return;
-  const EndingNotices ending;
+  const EndingScope ending;
   if (g_gameScreen->demo) g_gameScreen->StopDemo();
   if (g_gameOverWnd != nullptr) g_gameOverWnd->KeepAskedRow();
   g_gameScreen->SaveOptions();

@@ -4,9 +4,12 @@
 # SIGHUP each end it within 3 s all the same, with code 0, saying so in one
 # line, and with a move made saved:
 #   start    openbox stopped before the start: the window's map waits for it;
-#   play     openbox stopped after a move: a full-screen switch waits for it
-#            (its client context binds no buttons, so the click reaches the
-#            game; the request is seen on the root window);
+#   play     openbox stopped after a move: the full-screen switch it never
+#            grants is waited for by a poll of ours, not by a call into the
+#            window system, so the signal ends that poll and the loop ends the
+#            game, which blames nobody (its client context binds no buttons,
+#            so the click reaches the game; the request is seen on the root
+#            window);
 #   wayland  weston stopped before the start (the first roundtrip waits), and
 #            while the intro plays (its frames wait for buffers) with no input
 #            asked of the compositor; the save then holds the game, which the
@@ -60,22 +63,32 @@ signal_and_time() { # signal
   ended_ms=$(((end - start) / 1000000))
 }
 
-# The end came in time, with code 0, from the held call, and saved `before`
-# points more when given.
-expect_held_end() { # signal what [score before the move]
+# The end came in time, with code 0, from the held call (the held line said),
+# or from the loop (no line of a hold), and saved `before` points more when
+# given.
+expect_end() { # held|loop signal what [score before the move]
+  local from=$1
+  shift
   [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIG$1 $2: exit code $E2E_EXIT_CODE, not 0"
   [ "$ended_ms" -le "$END_MS" ] || e2e_fail "SIG$1 $2: the program ended $ended_ms ms after it"
-  tail -n "+$((E2E_LOG_START + 1))" "$E2E_LOG" | grep -qxF "$HELD_LINE" ||
-    e2e_fail "SIG$1 $2: not said: $HELD_LINE"
+  local said
+  said=$(tail -n "+$((E2E_LOG_START + 1))" "$E2E_LOG")
+  if [ "$from" = held ]; then
+    grep -qxF "$HELD_LINE" <<< "$said" || e2e_fail "SIG$1 $2: not said: $HELD_LINE"
+  elif grep -F "holds it up" <<< "$said"; then
+    e2e_fail "SIG$1 $2: the loop's end was said to be held"
+  fi
+  local how="through the loop"
+  [ "$from" = loop ] || how="from the held call"
   if [ $# -gt 2 ]; then
     local after
     after=$(saved_score)
     [ "${after:-0}" -gt "${3:-0}" ] ||
       e2e_fail "SIG$1 $2: the save holds the score ${after:-none}, not more than ${3:-none}"
-    echo "held end e2e: SIG$1 $2 ended it in $ended_ms ms with code 0; the save holds $after points" \
-      "(was ${3:-none})"
+    echo "held end e2e: SIG$1 $2 ended it $how in $ended_ms ms with code 0; the save holds" \
+      "$after points (was ${3:-none})"
   else
-    echo "held end e2e: SIG$1 $2 ended it in $ended_ms ms with code 0"
+    echo "held end e2e: SIG$1 $2 ended it $how in $ended_ms ms with code 0"
   fi
 }
 
@@ -116,7 +129,7 @@ x11_start() {
     start_held_by "$E2E_WM_PID" held_unmapped
     signal_and_time "$signal"
     resume_stopped
-    expect_held_end "$signal" "with the window's map held"
+    expect_end held "$signal" "with the window's map held"
   done
 }
 
@@ -155,7 +168,7 @@ EOF
     signal_and_time "$signal"
     stop_watcher
     resume_stopped
-    expect_held_end "$signal" "in a full-screen switch" "$before"
+    expect_end loop "$signal" "in a full-screen switch" "$before"
   done
 }
 
@@ -169,7 +182,7 @@ wayland() {
     start_held_by "$E2E_WESTON_PID" connected
     signal_and_time "$signal"
     resume_stopped
-    expect_held_end "$signal" "with the compositor's first roundtrip held"
+    expect_end held "$signal" "with the compositor's first roundtrip held"
 
     use_data_home "wayland-play-$signal"
     e2e_start_program "$E2E_OUT" "${SIGNAL_DEFAULTS[@]}" "$program"
@@ -179,7 +192,7 @@ wayland() {
     e2e_until "$E2E_WAIT_SECONDS" held_loop || e2e_fail "the stopped compositor never held the loop"
     signal_and_time "$signal"
     resume_stopped
-    expect_held_end "$signal" "with the intro's frames held"
+    expect_end held "$signal" "with the intro's frames held"
     game_saved || e2e_fail "SIG$signal: the save does not hold the game"
   done
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ending.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/signalled_box_platform.h"
 
@@ -81,11 +82,11 @@ TEST(TellPlayer, ShowsNoBoxWhileTheProgramEndsAndTellsTheCauseAfterwards) {
   FakePlatform platform;
   std::string said;
   {
-    const EndingNotices ending;
+    const EndingScope ending;
     EXPECT_TRUE(TellAll(platform, {{NoticeKind::kSaveUnwritten, EIO, "/end"}}, &said).empty());
     EXPECT_EQ(said, Line("/end", EIO));
     {
-      const EndingNotices inner;
+      const EndingScope inner;
     }
     testing::internal::CaptureStderr();
     TellPlayer(NoticeKind::kSaveUnread, "/inner", EIO, kWords);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "tests/support/fake_platform.h"
@@ -54,38 +53,6 @@ TEST(SetPlatform, InstallsAndHandsBackThePreviousOne) {
   Platform& created = GetPlatform();  // none installed: the SDL one
   EXPECT_EQ(&GetPlatform(), &created);
   EXPECT_EQ(SetPlatform(before), nullptr);
-}
-
-const std::string kLostLine =
-    "^plinkora: the connection to the display :9 was lost; the game ends\\.\n";
-
-void SayHandled() { std::fputs("handled\n", stderr); }
-
-TEST(EndForLostDisplayDeathTest, SaysOneLineRunsTheHandlerAndEndsWithCode1) {
-  SetEndingHandler(SayHandled);
-  EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              kLostLine + "handled\n$");
-  SetEndingHandler(nullptr);
-}
-
-TEST(EndForLostDisplayDeathTest, WithoutAHandlerItOnlySaysSo) {
-  SetEndingHandler(nullptr);
-  EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              kLostLine + "$");
-}
-
-// A handler that reaches for the display finds it broken again.
-void TryTheDisplay() {
-  std::fputs("handling\n", stderr);
-  EndForLostDisplay(":9");
-  std::fputs("went on\n", stderr);
-}
-
-TEST(EndForLostDisplayDeathTest, ACallFromTheHandlerEndsAtOnce) {
-  SetEndingHandler(TryTheDisplay);
-  EXPECT_EXIT(EndForLostDisplay(":9"), ::testing::ExitedWithCode(kDisplayLostExitCode),
-              kLostLine + "handling\n$");
-  SetEndingHandler(nullptr);
 }
 
 }  // namespace

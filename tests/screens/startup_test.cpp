@@ -10,7 +10,7 @@
 #include "screens/game_over_dialog.h"
 #include "screens/help_dialog.h"
 #include "screens/intro_wnd.h"
-#include "platform/platform.h"
+#include "platform/ending.h"
 #include "screens/options_dialog.h"
 #include "screens/save_file.h"
 #include "screens/scores_table.h"
