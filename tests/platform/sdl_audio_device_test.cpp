@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio_device.h"
+#include "tests/support/scoped_variable.h"
 
 namespace {
 
@@ -71,31 +72,6 @@ TEST(SdlAudioDevice, MakesNoVoiceWhenClosedOrForAFormatItCannotPlay) {
   EXPECT_EQ(device->CreateVoice(sixteenBit, tone.data(), 1), kNoVoice);
 }
 
-// Sets an environment variable for a scope.
-class ScopedSetting {
- public:
-  ScopedSetting(const char* name, const char* value) : name_(name) {
-    const char* saved = std::getenv(name);
-    if (saved != nullptr) saved_ = saved;
-    hadValue_ = saved != nullptr;
-    setenv(name, value, 1);
-  }
-  ~ScopedSetting() {
-    if (hadValue_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedSetting(const ScopedSetting&) = delete;
-  ScopedSetting& operator=(const ScopedSetting&) = delete;
-
- private:
-  const char* name_;
-  std::string saved_;
-  bool hadValue_ = false;
-};
-
 // Plays a sound on a device that cannot open and returns what was written to
 // standard error meanwhile.
 std::string ErrorsOfASoundNobodyHears() {
@@ -113,7 +89,7 @@ std::string ErrorsOfASoundNobodyHears() {
 }
 
 TEST(SdlAudioDevice, ADriverThatCannotStartIsToldInOneLine) {
-  const ScopedSetting driver("SDL_AUDIODRIVER", "plk-no-such-driver");
+  const ScopedVariable driver("SDL_AUDIODRIVER", "plk-no-such-driver");
   EXPECT_EQ(ErrorsOfASoundNobodyHears(),
             "plinkora: no sound output answers (Audio target 'plk-no-such-driver' not "
             "available); the game plays without sound until one does.\n");
@@ -122,8 +98,8 @@ TEST(SdlAudioDevice, ADriverThatCannotStartIsToldInOneLine) {
 // The ALSA library's own lines (a card that is not there) stay off standard
 // error: the game's one line says what it means.
 TEST(SdlAudioDevice, ACardThatIsNotThereIsToldInTheGamesLineAlone) {
-  const ScopedSetting driver("SDL_AUDIODRIVER", "alsa");
-  const ScopedSetting card("AUDIODEV", "hw:99");
+  const ScopedVariable driver("SDL_AUDIODRIVER", "alsa");
+  const ScopedVariable card("AUDIODEV", "hw:99");
   const std::string errors = ErrorsOfASoundNobodyHears();
   EXPECT_EQ(errors.rfind("plinkora: no sound output answers (", 0), 0u) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
