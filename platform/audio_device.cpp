@@ -37,7 +37,6 @@ class SdlAudioStream final : public AudioStream {
   SdlAudioStream() = default;
   SdlAudioStream(const SdlAudioStream&) = delete;
   SdlAudioStream& operator=(const SdlAudioStream&) = delete;
-  ~SdlAudioStream() override { Reset(); }
 
   // A driver started before may hold a connection to a server that went
   // away since: it gets one fresh start.
@@ -62,6 +61,13 @@ class SdlAudioStream final : public AudioStream {
     Close();
     if (driverStarted_) SDL_AudioQuit();
     driverStarted_ = false;
+  }
+
+  // SDL frees a thread's error text and other thread-local data only at the
+  // end of threads it made itself.
+  void Leave() override {
+    Reset();
+    SDL_TLSCleanup();
   }
 
  private:

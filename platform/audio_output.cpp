@@ -98,6 +98,8 @@ void AudioOutput::Work() {
     WaitUntilWanted(lock);
     if (!stopping_ && OpenStream(lock)) KeepStreamOpen(lock);
   }
+  lock.unlock();
+  stream_->Leave();
 }
 
 void AudioOutput::WaitUntilWanted(Lock& lock) {

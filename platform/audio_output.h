@@ -35,6 +35,9 @@ class AudioStream {
   // Lets go of the whole sound system, so that the next Open looks for a
   // server anew; the output is closed first.
   virtual void Reset() = 0;
+  // The worker thread ends: Reset, and free what the sound system keeps for
+  // that thread.
+  virtual void Leave() = 0;
 };
 
 struct AudioOutputTiming {

@@ -79,6 +79,7 @@ class ScriptedStream : public AudioStream {
     const std::lock_guard<std::mutex> guard(s->mutex);
     ++s->resets;
   }
+  void Leave() override { Reset(); }
 
  private:
   Script* s;
