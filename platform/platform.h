@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rect.h"
 
@@ -58,6 +59,14 @@ struct PixelView {
   int height = 0;
 };
 
+// A picture the window system shows for the window (taskbar, window
+// switcher): pixels 0xAARRGGBB, rows from the top.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -68,6 +77,9 @@ class Platform {
   // blitted. A width or height of 0 asks for the platform's default size. The
   // window is created hidden.
   virtual bool RegisterWindowClass(const char* className, int backgroundColor) = 0;
+  // The window class's icons, the large one first: the window made next has
+  // them before it is first shown. None: the window system's own stand-in.
+  virtual void SetWindowIcons(std::vector<WindowIcon> /*icons*/) {}
   // After RegisterWindowClass failed because no desktop was found (video did
   // not start, or the only video left draws nowhere): the words for the user,
   // naming what to set or the settings that were tried. Empty for any other

@@ -244,6 +244,8 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   return true;
 }
 
+void SdlPlatform::SetWindowIcons(std::vector<WindowIcon> icons) { icons_ = std::move(icons); }
+
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
 
 std::string SdlPlatform::NoWindowMessage() const { return noWindow_; }
@@ -269,10 +271,13 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
     DestroyMainWindow();
     return false;
   }
+  const WindowSystemWait wait;
+  // SDL would set one size alone; a Wayland compositor takes icons from a
+  // desktop entry only.
+  SetX11WindowIcons(window_, icons_);
   // The window system moves the window where it can: a Wayland client cannot
   // place its window, and an X window manager may ignore a client that does.
   // Without one the program moves the window itself.
-  const WindowSystemWait wait;
   if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
     SDL_SetWindowHitTest(window_, HitTest, this);
   }

@@ -21,6 +21,7 @@ class AClearTop10Wnd;
 
 inline constexpr char kWindowTitle[] = "Plinkora";
 inline constexpr char kWindowClassName[] = "OMainWindow";
+inline constexpr char kIconFile[] = "clp/icon.clp";
 inline constexpr int kFrameMilliseconds = 30;
 
 class OMainWindow : public OWindow {
