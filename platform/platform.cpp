@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/sdl_platform.h"
 
@@ -14,6 +15,7 @@ std::unique_ptr<SdlPlatform> s_sdl;
 std::atomic<EndingHandler> s_endingHandler{nullptr};
 std::atomic<bool> s_ending{false};
 thread_local bool t_ending = false;
+std::string s_programName;
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
@@ -48,6 +50,10 @@ Platform* SetPlatform(Platform* platform) {
   s_installed = platform;
   return previous;
 }
+
+void SetProgramName(const char* name) { s_programName = name; }
+
+const std::string& ProgramName() { return s_programName; }
 
 void SetEndingHandler(EndingHandler handler) { s_endingHandler.store(handler); }
 

@@ -151,6 +151,8 @@ class Platform {
 
   // A modal message box with an OK button; works before any window exists.
   // The text also goes to standard error, and there alone when no display.
+  // It belongs to the window, when there is one (kept above it), and an
+  // empty caption gives it the program's name (SetProgramName) as its title.
   virtual void MessageBox(const char* text, const char* caption) = 0;
   // Opens an http or https address (IsWebAddress) in the user's browser,
   // without a shell. false when refused or when no browser could be started;
@@ -180,6 +182,11 @@ void SetEndingHandler(EndingHandler handler);
 [[noreturn]] void EndAbruptly(int exitCode, const char* line);
 // Called by the platform once it finds the display's connection broken.
 [[noreturn]] void EndForLostDisplay(const char* displayName);
+
+// The program's name, for what the window system shows of it without a
+// caption of its own (a message box).
+void SetProgramName(const char* name);
+const std::string& ProgramName();
 
 // The platform the engine uses: the installed one, else the SDL2 platform,
 // created on first use. SetPlatform does not take ownership; it returns the

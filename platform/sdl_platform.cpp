@@ -615,10 +615,25 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   [[maybe_unused]] static const int forkHandler =
       pthread_atfork(nullptr, nullptr, DieWithBoxShower);
   s_boxShower = getpid();
+  const std::string title = Utf8FromLatin1(*caption != '\0' ? caption : ProgramName().c_str());
+  const std::string words = Utf8FromLatin1(text);
   const WindowSystemWait wait;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
-                           Utf8FromLatin1(text).c_str(), nullptr);
+  // The box belongs to the window, so the window manager keeps it above the
+  // game. SDL shows a window's box only through that window's system (under
+  // Wayland a helper program that may be missing); otherwise it shows alone.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), words.c_str(),
+                               window_) != 0 &&
+      window_ != nullptr) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), words.c_str(), nullptr);
+  }
   s_boxShower = 0;
+  // What the player pressed on the game while the box held it was aimed at a
+  // game that did not answer: it is not played after the OK.
+  if (window_ != nullptr) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+  }
 }
 
 bool SdlPlatform::OpenUrl(const char* url) {

@@ -70,6 +70,7 @@ int RunGame() {
 
 int main() {
   MakeStandardStreamsSafe();
+  SetProgramName(kWindowTitle);
   EnterDataFolder();
   const std::string savePath = SaveFilePath();
   // One copy at a time: a second one reads, cleans and writes nothing of the
