@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include "engine/clip.h"
 #include "engine/fatal.h"
 #include "engine/file_read.h"
 #include "platform/ending.h"
@@ -37,6 +40,38 @@ Span ClipSpan(long long start, long long length, int limit) {
   return {static_cast<int>(from), static_cast<int>(to - from)};
 }
 
+WindowIcon IconOf(const OBitmap& picture) {
+  WindowIcon icon{picture.pixels->width, picture.pixels->height, {}};
+  for (int y = 0; y < icon.height; ++y) {
+    const unsigned char* pixel = picture.Row(y);
+    for (int x = 0; x < icon.width; ++x, pixel += 3) {
+      icon.pixels.push_back(0xFF000000u | std::uint32_t{pixel[2]} << 16 |
+                            std::uint32_t{pixel[1]} << 8 | pixel[0]);
+    }
+  }
+  return icon;
+}
+
+// The large and the small icon, or none when the file is not two such frames.
+std::vector<WindowIcon> ReadWindowIcons(const char* path) {
+  OClip clip;
+  std::vector<WindowIcon> icons;
+  if (clip.LoadFromFile(path) && clip.frames.size() == 2) {
+    for (int side : {kLargeIconSide, kSmallIconSide}) {
+      const OBitmap& picture = *clip.frames[icons.size()];
+      if (picture.pixels->pixels == nullptr || picture.pixels->width != side ||
+          picture.pixels->height != side) {
+        break;
+      }
+      icons.push_back(IconOf(picture));
+    }
+  }
+  if (icons.size() == 2) return icons;
+  std::fprintf(stderr, "plinkora: %s is missing or damaged; the window has no icon\n", path);
+  std::fflush(stderr);
+  return {};
+}
+
 }  // namespace
 
 bool OWindow::OnCreate() { return false; }
@@ -58,6 +93,7 @@ bool OWindow::Create(const char* windowTitle, const char* className, int width, 
   }
   // A signal that ends the program also ends a start that waits on a file.
   SetLeaseWaitEnds(PlatformQuitRequested);
+  if (iconFile != nullptr) platform.SetWindowIcons(ReadWindowIcons(iconFile));
   if (width == 0 || height == 0) width = height = 0;
   if (!platform.CreateMainWindow(windowTitle, width, height, !noCaption, !noSizingBorder)) {
     const std::string noWindow = platform.NoWindowMessage();

@@ -24,6 +24,11 @@ enum ShowCommand : int {
   kShowMinimized = 2,
 };
 
+// The icon file holds the window's large and small icon, these many pixels
+// square, as the two frames of a clip file.
+inline constexpr int kLargeIconSide = 32;
+inline constexpr int kSmallIconSide = 16;
+
 inline constexpr int kTitleCapacity = 1024;  // 1023 characters and the zero
 inline constexpr int kDefaultTickInterval = 100;
 // With reportFrames, the loop reports once every this many ticks.
@@ -64,7 +69,9 @@ class OWindow {
   // where only the window system moves windows (Platform::SetDragTest).
   virtual bool IsDragPoint(int /*x*/, int /*y*/) { return false; }
 
-  // Sets up the display and creates the (hidden) window, then OnCreate. A
+  // Sets up the display with the window class's icons (iconFile) and creates
+  // the (hidden) window, then OnCreate. An icon file that is missing or
+  // damaged leaves the window without icons and says so on standard error. A
   // width or height of 0 gives the platform's default size. A display or
   // window that cannot start is a fatal error (engine/fatal.h) with
   // kNoWindowExitCode, in the platform's words when it has some (no desktop),
@@ -129,6 +136,7 @@ class OWindow {
   char title[kTitleCapacity] = {};
   std::vector<std::unique_ptr<OCommandItem>> commandItems;
   std::int32_t backgroundColor = 0xFFFFFF;  // 0xRRGGBB
+  const char* iconFile = nullptr;            // null: no icons of our own
   bool noCaption = false;
   bool noSizingBorder = false;
   std::int32_t tickInterval = kDefaultTickInterval;  // milliseconds

@@ -1,12 +1,14 @@
 #include "platform/platform.h"
 
 #include <memory>
+#include <string>
 
 #include "platform/sdl_platform.h"
 
 namespace {
 Platform* s_installed = nullptr;
 std::unique_ptr<SdlPlatform> s_sdl;
+std::string s_programName;
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix) {
   for (; *prefix != '\0'; ++text, ++prefix) {
@@ -41,3 +43,7 @@ Platform* SetPlatform(Platform* platform) {
   s_installed = platform;
   return previous;
 }
+
+void SetProgramName(const char* name) { s_programName = name; }
+
+const std::string& ProgramName() { return s_programName; }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/rect.h"
 
@@ -58,6 +59,14 @@ struct PixelView {
   int height = 0;
 };
 
+// A picture the window system shows for the window (taskbar, window
+// switcher): pixels 0xAARRGGBB, rows from the top.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -68,6 +77,9 @@ class Platform {
   // blitted. A width or height of 0 asks for the platform's default size. The
   // window is created hidden.
   virtual bool RegisterWindowClass(const char* className, int backgroundColor) = 0;
+  // The window class's icons, the large one first: the window made next has
+  // them before it is first shown. None: the window system's own stand-in.
+  virtual void SetWindowIcons(std::vector<WindowIcon> /*icons*/) {}
   // After RegisterWindowClass failed because no desktop was found (video did
   // not start, or the only video left draws nowhere): the words for the user,
   // naming what to set or the settings that were tried. Empty for any other
@@ -140,6 +152,8 @@ class Platform {
 
   // A modal message box with an OK button; works before any window exists.
   // The text also goes to standard error, and there alone when no display.
+  // It belongs to the window, when there is one (kept above it), and an
+  // empty caption gives it the program's name (SetProgramName) as its title.
   virtual void MessageBox(const char* text, const char* caption) = 0;
   // Opens an http or https address (IsWebAddress) in the user's browser,
   // without a shell. false when refused or when no browser could be started;
@@ -151,6 +165,11 @@ class Platform {
 // "https://" (scheme in any case) followed by at least one character, with no
 // spaces or control characters anywhere.
 bool IsWebAddress(const char* url);
+
+// The program's name, for what the window system shows of it without a
+// caption of its own (a message box).
+void SetProgramName(const char* name);
+const std::string& ProgramName();
 
 // The platform the engine uses: the installed one, else the SDL2 platform,
 // created on first use. SetPlatform does not take ownership; it returns the

@@ -253,6 +253,8 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   return true;
 }
 
+void SdlPlatform::SetWindowIcons(std::vector<WindowIcon> icons) { icons_ = std::move(icons); }
+
 std::string SdlPlatform::NoDesktopMessage() const { return noDesktop_; }
 
 std::string SdlPlatform::NoWindowMessage() const { return noWindow_; }
@@ -278,10 +280,13 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
     DestroyMainWindow();
     return false;
   }
+  const WindowSystemWait wait;
+  // SDL would set one size alone; a Wayland compositor takes icons from a
+  // desktop entry only.
+  SetX11WindowIcons(window_, icons_);
   // The window system moves the window where it can: a Wayland client cannot
   // place its window, and an X window manager may ignore a client that does.
   // Without one the program moves the window itself.
-  const WindowSystemWait wait;
   if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
     SDL_SetWindowHitTest(window_, HitTest, this);
   }
@@ -628,10 +633,25 @@ void SdlPlatform::MessageBox(const char* text, const char* caption) {
   [[maybe_unused]] static const int forkHandler =
       pthread_atfork(nullptr, nullptr, DieWithBoxShower);
   s_boxShower = getpid();
+  const std::string title = Utf8FromLatin1(*caption != '\0' ? caption : ProgramName().c_str());
+  const std::string words = Utf8FromLatin1(text);
   const WindowSystemWait wait;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Utf8FromLatin1(caption).c_str(),
-                           Utf8FromLatin1(text).c_str(), nullptr);
+  // The box belongs to the window, so the window manager keeps it above the
+  // game. SDL shows a window's box only through that window's system (under
+  // Wayland a helper program that may be missing); otherwise it shows alone.
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), words.c_str(),
+                               window_) != 0 &&
+      window_ != nullptr) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), words.c_str(), nullptr);
+  }
   s_boxShower = 0;
+  // What the player pressed on the game while the box held it was aimed at a
+  // game that did not answer: it is not played after the OK.
+  if (window_ != nullptr) {
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEWHEEL);
+  }
 }
 
 bool SdlPlatform::OpenUrl(const char* url) {

@@ -27,6 +27,7 @@ class SdlPlatform : public Platform {
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
+  void SetWindowIcons(std::vector<WindowIcon> icons) override;
   std::string NoDesktopMessage() const override;
   std::string NoWindowMessage() const override;
   bool CreateMainWindow(const char* title, int width, int height, bool caption,
@@ -81,6 +82,7 @@ class SdlPlatform : public Platform {
   // Why the last window could not be drawn into.
   std::string noWindow_;
   int backgroundColor_ = 0xFFFFFF;
+  std::vector<WindowIcon> icons_;
   SDL_Window* window_ = nullptr;
   Presenter presenter_;
   bool fullScreen_ = false;

@@ -167,6 +167,24 @@ bool X11LeftButtonDown(SDL_Window* window) {
          (buttons & Button1Mask) != 0;
 }
 
+void SetX11WindowIcons(SDL_Window* window, const std::vector<WindowIcon>& icons) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (icons.empty() || !X11Window(window, &display, &x11Window)) return;
+  // Width, height and the pixels of each icon in turn; Xlib takes 32-bit
+  // items as longs.
+  std::vector<long> items;
+  for (const WindowIcon& icon : icons) {
+    items.push_back(icon.width);
+    items.push_back(icon.height);
+    items.insert(items.end(), icon.pixels.begin(), icon.pixels.end());
+  }
+  XChangeProperty(display, x11Window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(items.data()),
+                  static_cast<int>(items.size()));
+  XFlush(display);
+}
+
 bool X11WindowDepth(SDL_Window* window, int* depth) {
   Display* display = nullptr;
   ::Window x11Window = 0;

@@ -3,9 +3,11 @@
 // of the window is not exact. Kept apart: Xlib's macros clash with our names.
 
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 struct Rect;
+struct WindowIcon;
 
 // Why the X display that DISPLAY names does not answer ("" when it does, or
 // when none is named): Xlib's reason for not opening it.
@@ -26,6 +28,11 @@ bool QueryX11WindowFrame(SDL_Window* window, Rect* frame);
 // announced itself, as EWMH managers do): no one answers a full-screen
 // request there, but the window may place itself.
 bool X11WithoutWindowManager(SDL_Window* window);
+
+// Every icon in the window's _NET_WM_ICON, where taskbars and window
+// switchers take the size they show (SDL sets one alone). Nothing for none,
+// or for a window that is not an X11 one.
+void SetX11WindowIcons(SDL_Window* window, const std::vector<WindowIcon>& icons);
 
 // The depth of an X11 window's visual; false when it is not an X11 one.
 bool X11WindowDepth(SDL_Window* window, int* depth);

@@ -71,7 +71,7 @@ const char* WebPageAddress() { return PLK_WEB_PAGE; }
 AGameWnd::AGameWnd(OWindow* window, int x, int y, int width, int height)
     : OEngine(window, x, y, width, height), saveFileName(SaveFilePath()) {
   AGameWnd::LoadOptions(true);
-  AGameWnd::SaveOptions();
+  WriteSave(SavedPart::kOptionsAndScores);
 }
 
 AGameWnd::~AGameWnd() {
@@ -434,7 +434,9 @@ void AGameWnd::LoadOptions(bool startupLoad) {
   g_interfaceSound.enabled = sound;
 }
 
-void AGameWnd::SaveOptions() {
+void AGameWnd::SaveOptions() { WriteSave(SavedPart::kGame); }
+
+void AGameWnd::WriteSave(SavedPart part) {
   // After a fatal error what the screen holds may be incomplete: the file keeps
   // the last whole state.
   if (FatalErrorPending()) return;
@@ -448,12 +450,12 @@ void AGameWnd::SaveOptions() {
   // of the file written, which a link at the save's name may put elsewhere. A
   // folder that cannot be synced after the rename already holds the new file.
   if (!EnsureSaveFolder(saveFileName)) {
-    SayNotSaved(saveFileName, errno);
+    SayNotSaved(saveFileName, errno, part);
     return;
   }
   const ReplaceOutcome saved = WriteSaveFile(saveFileName, saveTree);
   if (!saved) {
-    SayNotSaved(saved.file, saved.error);
+    SayNotSaved(saved.file, saved.error, part);
   } else if (saved.folderError != 0) {
     std::fprintf(stderr, "plinkora: saved %s, but could not sync its folder: %s\n",
                  saved.file.c_str(), std::strerror(saved.folderError));

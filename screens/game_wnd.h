@@ -61,7 +61,8 @@ class AGameWnd : public OEngine {
   virtual void CreateControls();
   // Score 0, flags cleared; AMyGame then deals the board.
   virtual void NewGame();
-  // The save file: SaveOptions writes the options and the tree; LoadOptions
+  // The save file: SaveOptions writes the options and the tree (the
+  // constructor's first save writes them before there is a game); LoadOptions
   // reads it (startup true from the constructor, false from CreateControls).
   virtual void SaveOptions();
   virtual void LoadOptions(bool startup);
@@ -138,6 +139,8 @@ class AGameWnd : public OEngine {
 
  private:
   void PlaceButtons();
+  // SaveOptions, telling a failure as one to keep `part`.
+  void WriteSave(SavedPart part);
   void DragWindow();
   void BlinkAndScore(int elapsed);
   void ToggleFullScreen();

@@ -54,6 +54,7 @@ void SayUnguarded(const std::string& lockPath, int error) {
 int RunGame() {
   if (!g_global.LoadOrReport()) return 0;
   g_mainWindow.backgroundColor = 0;
+  g_mainWindow.iconFile = kIconFile;
   g_mainWindow.noCaption = true;
   g_mainWindow.noSizingBorder = true;
   g_mainWindow.reportFrames = std::getenv("PLK_REPORT_FRAMES") != nullptr;
@@ -70,6 +71,7 @@ int RunGame() {
 
 int main() {
   MakeStandardStreamsSafe();
+  SetProgramName(kWindowTitle);
   EnterDataFolder();
   const std::string savePath = SaveFilePath();
   // One copy at a time: a second one reads, cleans and writes nothing of the

@@ -21,6 +21,8 @@ class AClearTop10Wnd;
 
 inline constexpr char kWindowTitle[] = "Plinkora";
 inline constexpr char kWindowClassName[] = "OMainWindow";
+// The window class's icons (OWindow::iconFile), drawn by the data kit.
+inline constexpr char kIconFile[] = "clp/icon.clp";
 inline constexpr int kFrameMilliseconds = 30;
 
 class OMainWindow : public OWindow {

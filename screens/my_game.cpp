@@ -161,8 +161,6 @@ void AMyGame::AddKindBoxes() {
       box = nullptr;
     }
   }
-  UncheckKindBoxes();
-  if (kindBoxes[kGameDestructor] != nullptr) kindBoxes[kGameDestructor]->Check();
 }
 
 void AMyGame::LoadResources() {
@@ -177,9 +175,9 @@ void AMyGame::LoadResources() {
                       kBoardAreaWidth, kBoardAreaHeight);
     if (index == kGameCreator) g_global.m_soundOn = sound;
   }
+  // A stand-in until the save's load chooses the game (LoadOptions).
   currentGame = &destructorGame;
   pendingKind = -1;
-  gameKind = kGameDestructor;
   LoadGameSounds();
   SeedRand(static_cast<unsigned>(std::time(nullptr)));
   AddKindBoxes();
@@ -426,6 +424,9 @@ void AMyGame::SelectSavedGame(int index) {
   if (kindBoxes[index] != nullptr) kindBoxes[index]->Check();
 }
 
+// With Autosave off, AGameWnd::LoadOptions has dealt a game of the options'
+// kind; with it on, the saved game is selected here. Either way the game
+// played is the one its box shows and its score is written for.
 void AMyGame::LoadOptions(bool startupLoad) {
   AGameWnd::LoadOptions(startupLoad);
   ApplyDifficulty();
@@ -434,12 +435,16 @@ void AMyGame::LoadOptions(bool startupLoad) {
   RedrawAll();
   ApplySpeed();
   g_global.m_soundOn = sound;
+  if (autosave && currentGame != nullptr) RestoreSavedGame();
+  gameKind = IndexOf(currentGame);
+  CheckKindBox();
+}
+
+void AMyGame::RestoreSavedGame() {
   const int index = ReadSavedGameIndex(saveTree);
   // A "gamekind" that names no game reads as a missing one, but its state is
   // not trusted: the Creator starts afresh.
-  gameKind = index < 0 ? kGameCreator : index;
-  if (!autosave || currentGame == nullptr) return;
-  SelectSavedGame(gameKind);
+  SelectSavedGame(index < 0 ? kGameCreator : index);
   if (index < 0) g_newGameNeeded = true;
   if (g_newGameNeeded) return;
   if (currentGame->LoadState(saveTree)) {

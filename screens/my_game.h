@@ -81,6 +81,8 @@ class AMyGame : public AGameWnd {
   void SwitchTo(int index);
   // The game of `index` selected and its box ticked (1 to 5 from a save).
   void SelectSavedGame(int index);
+  // The game of the save's "gamekind", with its board where it can be trusted.
+  void RestoreSavedGame();
   void StartChosenGame();
   void ReadFighterRowTimes();
   void NewBoard(CGameField& game);

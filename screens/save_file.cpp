@@ -153,9 +153,11 @@ void SayLeftAsItIs(const std::string& path, int error) {
               "afresh, and nothing will be saved over it."});
 }
 
-void SayNotSaved(const std::string& path, int error) {
+void SayNotSaved(const std::string& path, int error, SavedPart part) {
   TellPlayer(NoticeKind::kSaveUnwritten, path, error,
-             {"cannot save", "", "Your game could not be saved:",
+             {"cannot save", "",
+              part == SavedPart::kGame ? "Your game could not be saved:"
+                                       : "Your options and high scores could not be saved:",
               "What was saved before is kept as it was. The game\n"
               "goes on and tries again at its next save."});
 }

@@ -73,9 +73,12 @@ bool ReadSaveFile(const std::string& path, OConfig& tree, SaveOptionValues& valu
 // The player is told of a save file that could not be read (error the
 // reason), at the start and for each save it stops (engine/notice.h).
 void SayLeftAsItIs(const std::string& path, int error);
-// The player is told of a save that failed (error the reason): the old file
-// stays.
-void SayNotSaved(const std::string& path, int error);
+// What a save keeps: the start's keeps the options and high scores alone (the
+// player has no game yet), every later one the game as well.
+enum class SavedPart { kOptionsAndScores, kGame };
+// The player is told of a save that failed (error the reason), and of what
+// it could not keep: the old file stays.
+void SayNotSaved(const std::string& path, int error, SavedPart part);
 // The parse and key reading of ReadSaveFile on a plain text: tree replaced by
 // the text's keys, then every option key and the score table read, each value
 // checked. False on a syntax error (the keys read before it are taken).

@@ -69,4 +69,5 @@ std::vector<ArtClip> BackgroundClips(); // 10 panels and overlays
 std::vector<ArtClip> DialogClips();     // 10 dialog pictures
 std::vector<ArtClip> IntroClips();      // the intro pair
 std::vector<ArtClip> BannerClips();     // the Chaser's and bonus round's banners
+std::vector<ArtClip> IconClips();       // the window's large and small icon
 std::vector<ArtClip> AllClips();

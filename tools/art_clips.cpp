@@ -46,7 +46,7 @@ ArtClip LooksClip(std::string path, std::vector<ArtImage> looks, std::int32_t ke
 std::vector<ArtClip> AllClips() {
   std::vector<ArtClip> all;
   for (auto* make : {PieceClips, BonusClips, DigitClips, ButtonClips, BackgroundClips,
-                     DialogClips, IntroClips, BannerClips}) {
+                     DialogClips, IntroClips, BannerClips, IconClips}) {
     for (ArtClip& clip : make()) all.push_back(std::move(clip));
   }
   return all;

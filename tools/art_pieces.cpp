@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/window.h"
 #include "tools/art.h"
 #include "tools/art_style.h"
 
@@ -190,7 +191,30 @@ ArtClip ZoomPair(std::string path, const Canvas& art) {
   return clip;
 }
 
+// The window's icon: a corner of the board in the gem skin, three pieces of
+// one colour making a group and one of another.
+Canvas Icon(int side) {
+  constexpr int kGroupColor = 0, kOtherColor = 2;
+  const int half = side / 2;
+  Canvas icon(side, side);
+  for (int cell = 0; cell < 4; ++cell) {
+    const int color = cell == 3 ? kOtherColor : kGroupColor;
+    icon.Draw(GemPiece(color, PieceHue(color)).Resized(half, half), cell % 2 * half, cell / 2 * half);
+  }
+  return icon;
+}
+
 }  // namespace
+
+std::vector<ArtClip> IconClips() {
+  ArtClip clip{"clp/icon.clp", {}, {{}}};
+  for (int side : {kLargeIconSide, kSmallIconSide}) {
+    clip.images.push_back(OpaqueImage(Icon(side), {}));
+    clip.sequences[0].push_back(
+        ArtFrame{static_cast<int>(clip.images.size()) - 1, 0, 0, kKeyNone, kArtStop});
+  }
+  return {clip};
+}
 
 std::vector<ArtClip> PieceClips() {
   const Skin skins[style::kSkins] = {GemPiece, BallPiece, BlockPiece};

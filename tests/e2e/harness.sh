@@ -384,12 +384,17 @@ e2e_program_alive() { # what the program was waited for
   kill -0 "$E2E_PROGRAM_PID" 2> /dev/null || e2e_fail "program ended before $1"
 }
 
+# The program's message boxes bear its name too: a dialog is not its window.
 e2e_window_found() { # title
   e2e_program_alive "its window showed"
   local found
-  found=$(xdotool search --onlyvisible --name "^${1}\$" 2> /dev/null)
-  E2E_WINDOW=${found%%$'\n'*}
-  [ -n "$E2E_WINDOW" ]
+  for found in $(xdotool search --onlyvisible --name "^${1}\$" 2> /dev/null); do
+    xprop -id "$found" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && continue
+    E2E_WINDOW=$found
+    return 0
+  done
+  E2E_WINDOW=""
+  return 1
 }
 
 e2e_wait_window() { # title [timeout seconds]

@@ -1,11 +1,12 @@
 # What the e2e scripts that meet the program's message box share. Source it
 # after harness.sh.
 
-# The message box: a dialog window of no name that the display shows; sets
-# E2E_WINDOW and its geometry to it.
+# The message box: a dialog window that the display shows, whatever its title
+# (xdotool finds no name in the one SDL gives it); sets E2E_WINDOW and its
+# geometry to it.
 message_box_shown() {
   local window
-  for window in $(xdotool search --onlyvisible --name '^$' 2> /dev/null); do
+  for window in $(xdotool search --onlyvisible --class '' 2> /dev/null); do
     if xprop -id "$window" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; then
       E2E_WINDOW=$window
       e2e_window_geometry && [ "$E2E_WINDOW_W" -gt 100 ] && [ "$E2E_WINDOW_H" -gt 40 ] && return 0
@@ -44,4 +45,13 @@ expect_signal_ends_box() { # signal exit-code what
       e2e_fail "$3: its process $child still runs: $(ps -o pid,stat,args -p "$child")"
   done
   e2e_until "$E2E_WAIT_SECONDS" box_gone "$box" || e2e_fail "$3: the box still shows"
+}
+
+# The options' OK where the save shows the box (player.sh's places): the box
+# holds the loop before the program reports the click's events, so the box
+# that shows confirms it.
+options_ok_to_box() { # name
+  click_settled ${OPTIONS_BUTTON} "$1"
+  e2e_pointer_ready ${OPTIONS_OK}
+  xdotool click 1 || e2e_fail "the click on the options' OK failed"
 }

@@ -35,13 +35,16 @@ learn_piece_colours() { # name
 
 # A piece of the screenshot's board whose right or lower neighbour has the same
 # colour: a cluster of two or more. Prints "x y" of its middle, in client pixels.
-find_cluster() { # name
-  local r c colours=()
+# With a client rectangle, only a piece whose cell lies wholly outside it.
+find_cluster() { # name [x y w h]
+  local r c colours=() x=${2:-0} y=${3:-0} w=${4:-0} h=${5:-0}
   mapfile -t colours < <(e2e_pixels "$1" "${cell_points[@]}")
   for ((r = 0; r < ROWS; r++)); do
     for ((c = 0; c < COLUMNS; c++)); do
       local here=${colours[r * COLUMNS + c]}
       [ -n "${piece_colours[$here]:-}" ] || continue
+      local left=$((BOARD + c * CELL)) top=$((BOARD + r * CELL))
+      ((left + CELL <= x || left >= x + w || top + CELL <= y || top >= y + h)) || continue
       if { ((c + 1 < COLUMNS)) && [ "$here" = "${colours[r * COLUMNS + c + 1]}" ]; } ||
          { ((r + 1 < ROWS)) && [ "$here" = "${colours[(r + 1) * COLUMNS + c]}" ]; }; then
         echo "$((BOARD + c * CELL + CELL / 2)) $((BOARD + r * CELL + CELL / 2))"

@@ -76,13 +76,6 @@ options_ok() { # name
   click_settled ${OPTIONS_BUTTON} "$1"
   click_away ${OPTIONS_OK}
 }
-# The same where the save shows the box: the box holds the loop before the
-# program reports the click's events, so the box that shows confirms it.
-options_ok_to_box() { # name
-  click_settled ${OPTIONS_BUTTON} "$1"
-  e2e_pointer_ready ${OPTIONS_OK}
-  xdotool click 1 || e2e_fail "the click on the options' OK failed"
-}
 
 close_game() { # what
   e2e_wm_close

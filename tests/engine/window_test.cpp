@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +17,10 @@
 #include "platform/sdl_platform.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/fatal_check.h"
+#include "tests/support/game_data.h"
 #include "tests/support/scoped_variable.h"
+#include "tools/art.h"
+#include "tools/clip_writer.h"
 
 namespace {
 
@@ -190,6 +197,70 @@ TEST_F(WindowTest, FailingOnCreateIsFollowedByOnDestroy) {
 TEST_F(WindowTest, BaseOnCreateRefuses) {
   OWindow plain;
   EXPECT_FALSE(plain.Create("t", "c", 800, 600, kShowNormal));
+}
+
+// The window class's icons come from the icon file before the window is
+// made: the data kit's two pictures, rows from the top, opaque. A file that
+// is missing or not the two pictures leaves the window without icons, said on
+// standard error, and the window is made all the same.
+TEST_F(WindowTest, TheIconFileGivesTheWindowItsLargeAndSmallIcons) {
+  const std::filesystem::path scratch =
+      std::filesystem::temp_directory_path() / ("plk_icons_" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+  const auto written = [&](const char* name, const ClipFileBuilder& builder) {
+    const std::string path = (scratch / name).string();
+    EXPECT_TRUE(builder.Write(path));
+    return path;
+  };
+  ClipFileBuilder onlyLarge;
+  ClipFileBuilder swapped;
+  ClipFileBuilder three;
+  onlyLarge.AddImage(OBitmap(kLargeIconSide, kLargeIconSide));
+  for (int side : {kSmallIconSide, kLargeIconSide}) swapped.AddImage(OBitmap(side, side));
+  for (int side : {kLargeIconSide, kSmallIconSide, kSmallIconSide}) three.AddImage(OBitmap(side, side));
+  const std::string garbage = (scratch / "garbage.clp").string();
+  std::ofstream(garbage) << "not a clip file";
+  const ArtClip art = IconClips()[0];
+  struct Case {
+    std::string path;
+    bool icons;
+  };
+  const Case cases[] = {
+      {GamePath(art.path), true},
+      {(scratch / "missing.clp").string(), false},
+      {garbage, false},
+      {written("one.clp", onlyLarge), false},
+      {written("swapped.clp", swapped), false},
+      {written("three.clp", three), false},
+  };
+  for (const Case& c : cases) {
+    RecordingWindow made;
+    made.iconFile = c.path.c_str();
+    platform.icons.clear();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(made.Create("Plinkora", "OMainWindow", kGameWidth, kGameHeight, kShowNormal));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(platform.iconsAtCreate, platform.icons.size()) << c.path << ": before the window";
+    if (!c.icons) {
+      EXPECT_TRUE(platform.icons.empty()) << c.path;
+      EXPECT_EQ(said, "plinkora: " + c.path + " is missing or damaged; the window has no icon\n");
+      continue;
+    }
+    EXPECT_EQ(said, "") << c.path;
+    ASSERT_EQ(platform.icons.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const WindowIcon& icon = platform.icons[i];
+      const ArtImage& drawn = art.images[i];
+      EXPECT_EQ(icon.width, i == 0 ? kLargeIconSide : kSmallIconSide);
+      EXPECT_EQ(icon.height, icon.width);
+      ASSERT_EQ(icon.width, drawn.width);
+      ASSERT_EQ(icon.pixels.size(), drawn.pixels.size());
+      for (std::size_t p = 0; p < drawn.pixels.size(); ++p) {
+        ASSERT_EQ(icon.pixels[p], 0xFF000000u | drawn.pixels[p]) << "icon " << i << ", pixel " << p;
+      }
+    }
+  }
+  std::filesystem::remove_all(scratch);
 }
 
 TEST_F(WindowTest, LongTitleIsCutTo1023Characters) {

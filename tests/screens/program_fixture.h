@@ -54,6 +54,7 @@ class ProgramTest : public testing::Test {
   void Start() {
     ForgetToldNotices();
     window.backgroundColor = 0;
+    window.iconFile = kIconFile;
     window.noCaption = true;
     window.noSizingBorder = true;
     ASSERT_TRUE(window.Create(kWindowTitle, kWindowClassName, kGameWidth, kGameHeight,

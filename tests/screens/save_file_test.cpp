@@ -1590,6 +1590,38 @@ TEST_F(SavedGameScreen, AFailedSaveNamesTheFileAndTheReasonAndKeepsWhatWasThere)
   }
 }
 
+// The start saves before the player has a game (a folder made read-only
+// before the launch refuses it): its box says what could not be kept, the
+// options and high scores; a save during play says the game, once the start's
+// box was for another reason.
+TEST_F(SavedGameScreen, TheStartsFailedSaveTellsThatTheOptionsAndScoresWereNotKept) {
+  const auto box = [this](const char* head, const char* reason) {
+    return std::string(head) + "\n" + SavePath() + "\n" + reason +
+           ".\n\nWhat was saved before is kept as it was. The game\ngoes on and tries "
+           "again at its next save.";
+  };
+  std::unique_ptr<AMyGame> screen;
+  {
+    Scoped rename(g_renameRefusal, EACCES);
+    testing::internal::CaptureStderr();
+    screen = StartScreen();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plinkora: cannot save " + SavePath() + ": Permission denied\n");
+  }
+  ASSERT_EQ(platform.messageBoxes.size(), 1u);
+  EXPECT_EQ(platform.messageBoxes[0].text,
+            box("Your options and high scores could not be saved:", "Permission denied"));
+  {
+    Scoped rename(g_renameRefusal, EROFS);
+    testing::internal::CaptureStderr();
+    screen->SaveOptions();
+    testing::internal::GetCapturedStderr();
+  }
+  ASSERT_EQ(platform.messageBoxes.size(), 2u);
+  EXPECT_EQ(platform.messageBoxes[1].text,
+            box("Your game could not be saved:", "Read-only file system"));
+}
+
 // Once the rename is done the new file is the save, whether or not its folder
 // could be flushed after it; the player is told which.
 TEST_F(SavedGameScreen, ASaveWhoseFolderCannotBeSyncedIsKeptAndSaidToBe) {

@@ -61,6 +61,7 @@ bool FakePlatform::CreateMainWindow(const char* windowTitle, int width, int heig
                                     bool withCaption, bool withSizingBorder) {
   createWidth = width;
   createHeight = height;
+  iconsAtCreate = icons.size();
   if (refuseCreate || !registered) return false;
   windowExists = true;
   shown = minimized = fullScreen = false;

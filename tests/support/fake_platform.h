@@ -107,6 +107,8 @@ class FakePlatform : public Platform {
   bool registered = false;
   std::string className;
   int registeredBackground = -1;
+  std::vector<WindowIcon> icons;             // as SetWindowIcons last gave them
+  std::size_t iconsAtCreate = 0;             // how many CreateMainWindow found
   bool windowExists = false;
   std::string title;
   bool caption = false, sizingBorder = false;
@@ -133,6 +135,7 @@ class FakePlatform : public Platform {
 
   // Platform.
   bool RegisterWindowClass(const char* className, int backgroundColor) override;
+  void SetWindowIcons(std::vector<WindowIcon> given) override { icons = std::move(given); }
   std::string NoDesktopMessage() const override { return noDesktopMessage; }
   std::string NoWindowMessage() const override { return noWindowMessage; }
   bool CreateMainWindow(const char* title, int width, int height, bool caption,

@@ -15,6 +15,7 @@
 
 #include "engine/clip.h"
 #include "engine/sound.h"
+#include "engine/window.h"
 #include "games/game_field.h"
 #include "tests/support/fake_audio_device.h"
 #include "tests/support/game_data.h"
@@ -65,6 +66,11 @@ bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
 
 std::string Clip(const std::string& name) { return "clp/" + name + ".clp"; }
 
+// A piece's clip name: its skin (0 to 2), then its colour (1 to 6).
+std::string PieceName(int skin, int color) {
+  return {static_cast<char>('0' + skin), static_cast<char>('0' + color)};
+}
+
 // The frames a clip shows: its own, or those of sequence k.
 const std::vector<std::unique_ptr<OBitmap>>& Frames(const OClip& clip, int sequence = 0) {
   return clip.sequenceCount > 1 ? clip.sequences[static_cast<std::size_t>(sequence)]->frames : clip.frames;
@@ -85,7 +91,7 @@ class ClipFileTest : public testing::Test {
 TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
   for (int skin = 0; skin < 3; ++skin) {
     for (int color = 1; color <= 6; ++color) {
-      const std::string name = std::to_string(skin) + std::to_string(color);
+      const std::string name = PieceName(skin, color);
       const OClip& piece = Load(name);
       // The normal and the highlighted look: the clip's own two frames, still.
       ASSERT_LE(piece.sequenceCount, 1) << name;
@@ -113,7 +119,7 @@ TEST_F(ClipFileTest, PiecesAreSquareOpaqueAndNeverPureWhite) {
 TEST_F(ClipFileTest, ScaledPiecesShowNoHoles) {
   for (int skin = 0; skin < 3; ++skin) {
     for (int color = 1; color <= 6; ++color) {
-      const std::string name = std::to_string(skin) + std::to_string(color);
+      const std::string name = PieceName(skin, color);
       const OClip& piece = Load(name);
       ASSERT_FALSE(piece.frames.empty()) << name;
       for (const auto& look : piece.frames) {
@@ -173,7 +179,7 @@ TEST_F(ClipFileTest, HighlightedPiecesStandOutFromTheirNormalLook) {
   constexpr double kClearRim = 1.5;        // contrast of the rims
   for (int skin = 0; skin < 3; ++skin) {
     for (int color = 1; color <= 6; ++color) {
-      const std::string name = std::to_string(skin) + std::to_string(color);
+      const std::string name = PieceName(skin, color);
       const OClip& piece = Load(name);
       ASSERT_NE(piece.FirstPicture(), nullptr) << name;
       for (int cell : {58, 48, 41, 38}) {
@@ -569,6 +575,38 @@ TEST(WaveFiles, AreDistinct) {
   }
 }
 
+// The window's icons: the large and the small one the program hands the
+// window system, each a corner of the board drawn at its size: a group of
+// three pieces of one colour and a piece of another.
+TEST_F(ClipFileTest, WindowIconsAreALargeAndASmallCornerOfTheBoard) {
+  const OClip& icon = Load("icon");
+  ASSERT_EQ(icon.frames.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const OBitmap& picture = *icon.frames[i];
+    const int side = i == 0 ? kLargeIconSide : kSmallIconSide;
+    ASSERT_EQ(picture.pixels->width, side);
+    ASSERT_EQ(picture.pixels->height, side);
+    EXPECT_EQ(picture.pixels->mask, nullptr) << side << ": opaque, as the icon is";
+    // The mean colour of each quarter, a piece each.
+    std::vector<std::uint32_t> means;
+    const int half = side / 2;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+      std::uint32_t sums[3] = {};
+      for (int y = quarter / 2 * half; y < (quarter / 2 + 1) * half; ++y) {
+        for (int x = quarter % 2 * half; x < (quarter % 2 + 1) * half; ++x) {
+          for (int c = 0; c < 3; ++c) sums[c] += (PixelAt(picture, x, y) >> (8 * c)) & 0xFF;
+        }
+      }
+      std::uint32_t mean = 0;
+      for (int c = 0; c < 3; ++c) mean |= sums[c] / (half * half) << (8 * c);
+      means.push_back(mean);
+    }
+    EXPECT_TRUE(Near(means[0], means[1], 2) && Near(means[0], means[2], 2))
+        << side << ": the group's three pieces";
+    EXPECT_FALSE(Near(means[0], means[3], 60)) << side << ": the other piece stands apart";
+  }
+}
+
 // The kit run again gives the very bytes the build put into the game folder:
 // the same data on every build, and nothing in the folder left over from older kits.
 TEST(DataSet, IsTheSameOnEveryRun) {
@@ -593,8 +631,8 @@ TEST(DataSet, IsTheSameOnEveryRun) {
     ASSERT_TRUE(ReadTextFile(GamePath(relative), built)) << relative << " is missing from the build";
     EXPECT_TRUE(fresh == built) << relative << " differs between runs";
   }
-  // 86 clip files, 14 wave files and the resource configuration.
-  EXPECT_EQ(files, 86 + 14 + 1);
+  // 87 clip files, 14 wave files and the resource configuration.
+  EXPECT_EQ(files, 87 + 14 + 1);
   fs::remove_all(scratch);
 }
 
