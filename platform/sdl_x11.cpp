@@ -2,6 +2,7 @@
 
 // Before Xlib, whose macros (None) would rename our names.
 #include "platform/ending.h"
+#include "platform/platform.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
