@@ -65,11 +65,16 @@ class SdlPlatform : public Platform {
   // Whether a press at window point (x, y) moves the window (the drag test
   // says so, and the window is not full screen).
   bool Draggable(int x, int y) const;
+  // SDL's hit test at a press: Draggable, and when so the window system's
+  // move starts, and a focus it takes counts as kept (HasFocus) until the
+  // focus comes back, for at most kOwnMoveMilliseconds.
+  bool StartsMove(int x, int y);
 
  private:
   bool EnterFullScreen();
   void LeaveFullScreen();
   bool CoversDisplay(int display);
+  void ShowWindow();
   void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
   void PumpEvents();
@@ -88,6 +93,10 @@ class SdlPlatform : public Platform {
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.
   bool focused_ = true;
+  // Since a press that the window system's move took (StartsMove), at
+  // moveAskedAt_ (SDL's clock), until the focus comes back.
+  bool ownMove_ = false;
+  std::uint32_t moveAskedAt_ = 0;
   bool quitPosted_ = false;
   int quitCode_ = 0;
   std::deque<PlatformEvent> pending_;

@@ -49,7 +49,7 @@ fi
 # A full screen covers weston's output there, which is smaller than the
 # display; screenshots are of the display.
 full_w=$screen_w full_h=$screen_h
-[ -z "$E2E_WESTON_PID" ] || full_w=$E2E_OUTPUT_W full_h=$E2E_OUTPUT_H
+[ -z "$E2E_COMPOSITOR_PID" ] || full_w=$E2E_OUTPUT_W full_h=$E2E_OUTPUT_H
 fit_screen "$full_w" "$full_h"
 
 # The game screen as a box of its colour on the screen: sets E2E_WINDOW_X and
