@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/end_signals.h"
 #include "platform/sdl_events.h"
@@ -296,7 +297,7 @@ void SdlPlatform::DestroyMainWindow() {
     SDL_DestroyWindow(window_);
   }
   window_ = nullptr;
-  fullScreen_ = ownFullScreen_ = false;
+  fullScreen_ = ownFullScreen_ = placeKept_ = false;
   focused_ = true;
   ownMove_ = false;
   dragTest_ = nullptr;
@@ -337,6 +338,11 @@ void SdlPlatform::Minimize(bool restore) {
 
 void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
+  if (std::exchange(placeKept_, false)) {
+    const WindowSystemWait wait;
+    ShowWindow();
+    return;
+  }
   const bool sized = width > 0 && height > 0;
   if (sized) presenter_.Resized(width, height);
   const WindowSystemWait wait;
@@ -418,8 +424,13 @@ bool SdlPlatform::EnterFullScreen() {
   return SDL_SetWindowFullscreen(window_, mode) == 0 && CoversDisplay(display);
 }
 
+// A Wayland compositor's X window manager puts the window back where it was
+// itself, and a place asked of it then may land elsewhere: sway's centres a
+// floating X window at any request of a place or size. The restore that
+// follows (SetWindowRect) leaves the window where it is put.
 void SdlPlatform::LeaveFullScreen() {
   if (!ownFullScreen_) SDL_SetWindowFullscreen(window_, 0);
+  placeKept_ = !ownFullScreen_ && X11OnXwayland(window_);
   fullScreen_ = ownFullScreen_ = false;
   presenter_.SetScaled(false);
 }

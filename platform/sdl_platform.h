@@ -67,7 +67,7 @@ class SdlPlatform : public Platform {
   bool Draggable(int x, int y) const;
   // SDL's hit test at a press: Draggable, and when so the window system's
   // move starts, and a focus it takes counts as kept (HasFocus) until the
-  // focus comes back, for at most kOwnMoveMilliseconds.
+  // focus comes back, for a bounded time.
   bool StartsMove(int x, int y);
 
  private:
@@ -90,6 +90,9 @@ class SdlPlatform : public Platform {
   bool fullScreen_ = false;
   // Full screen that the window made itself, without a window manager.
   bool ownFullScreen_ = false;
+  // Left full screen where the window manager puts the window back itself:
+  // the next SetWindowRect, the restore, only shows it (LeaveFullScreen).
+  bool placeKept_ = false;
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.
   bool focused_ = true;

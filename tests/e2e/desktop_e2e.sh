@@ -37,7 +37,7 @@ esac
 # output's middle; tiled, it gets sway's title bar and border, and a tile.
 expect_floating() {
   swaymsg -s "$E2E_SWAYSOCK" '[app_id="^plinkora$" floating] nop' > /dev/null ||
-    e2e_fail "sway did not float the window: $(swaymsg -s "$E2E_SWAYSOCK" -t get_tree)"
+    e2e_fail "sway did not float the window (no floating window of app_id plinkora)"
   local middle="$(((E2E_OUTPUT_W - 800) / 2)),$(((E2E_OUTPUT_H - 600) / 2))"
   [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$middle" ] ||
     e2e_fail "the floating window is at $E2E_WINDOW_X,$E2E_WINDOW_Y, not in the middle $middle"
@@ -76,7 +76,8 @@ fi
 learn_piece_colours dealt
 read -r group_x group_y <<< "$(find_cluster dealt)"
 [ -n "${group_y:-}" ] || e2e_fail "no group on the board of dealt.png"
-unlit=$(e2e_grab_read unlit sum ${GROUP_POINTS})
+e2e_screenshot unlit
+unlit=$(e2e_region_sum unlit ${GROUP_POINTS})
 e2e_pointer_ready "$group_x" "$group_y"
 e2e_wait_region_change lit ${GROUP_POINTS} "$unlit"
 e2e_input mousemove ${DESKTOP_POINT}
