@@ -72,11 +72,13 @@ if [ "$desktop" = mutter ]; then
 fi
 
 # The pointer on a group lights it and shows its points; off the window, to
-# the desktop, it puts them out.
-learn_piece_colours dealt
-read -r group_x group_y <<< "$(find_cluster dealt)"
-[ -n "${group_y:-}" ] || e2e_fail "no group on the board of dealt.png"
-e2e_screenshot unlit
+# the desktop, it puts them out (SDL reports no motion outside: without the
+# leave the program takes no input from that move). The board as it shows at
+# the window's last place, the pointer off it.
+e2e_wait_region_still unlit ${BOARD_AREA}
+learn_piece_colours unlit
+read -r group_x group_y <<< "$(find_cluster unlit)"
+[ -n "${group_y:-}" ] || e2e_fail "no group on the board of unlit.png"
 unlit=$(e2e_region_sum unlit ${GROUP_POINTS})
 e2e_pointer_ready "$group_x" "$group_y"
 e2e_wait_region_change lit ${GROUP_POINTS} "$unlit"
