@@ -103,7 +103,9 @@ class Platform {
   // may have moved the window: SetDragTest); false where it does not tell
   // (Wayland), outputs left alone.
   virtual bool GetWindowPos(int* x, int* y) = 0;
-  // True while the window is the one that receives the keyboard.
+  // True while the window is the one that receives the keyboard, and while
+  // the window system holds the keyboard for a move of the window that a
+  // press asked for (SetDragTest), a bounded time at most.
   virtual bool HasFocus() = 0;
   // Full screen at kGameWidth x kGameHeight (on), the whole picture scaled to
   // the screen, and back (off). Mouse positions stay in game pixels. Refused,

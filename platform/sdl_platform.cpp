@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/ending.h"
 #include "platform/sdl_events.h"
@@ -47,9 +48,10 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 // after the release and follow the pointer until the next click.
 SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* platform) {
   const WindowSystemCallback callback;
-  const bool draggable = static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y) &&
-                         (IsWaylandDriver() || X11LeftButtonDown(window));
-  return draggable ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  const bool pressed = IsWaylandDriver() || X11LeftButtonDown(window);
+  return pressed && static_cast<SdlPlatform*>(platform)->StartsMove(point->x, point->y)
+             ? SDL_HITTEST_DRAGGABLE
+             : SDL_HITTEST_NORMAL;
 }
 
 // SDL falls back to a headless driver by itself when it finds no desktop; the
@@ -130,9 +132,13 @@ bool WaylandComesFirst() {
 
 // SDL's Wayland driver crashes while it starts on a compositor that offers
 // no pointer and no keyboard (a kiosk, a headless one); "" where it can start.
+// A connection the compositor handed over is not asked: it is SDL's alone.
 std::string MissingInputText() {
   std::string why;
-  if (!WaylandComesFirst() || AskWayland(&why) != WaylandAnswer::NoInput) return "";
+  if (!WaylandComesFirst() || WaylandConnectionHanded() ||
+      AskWayland(&why) != WaylandAnswer::NoInput) {
+    return "";
+  }
   return "The Wayland desktop " + WaylandDisplayName() +
          " offers no pointer or keyboard to play with: start the game on a desktop that has "
          "one.";
@@ -159,6 +165,11 @@ extern "C" void DieWithBoxShower() {
   // Gone before the line above: no one will send the signal.
   if (getppid() != s_boxShower) _exit(EXIT_FAILURE);
 }
+
+// How long a focus lost to the window system's move of the window counts as
+// kept: the move holds the keyboard (mutter's does, and gives it back a second
+// or so after the release) as long as the button is held.
+constexpr Uint32 kOwnMoveMilliseconds = 10000;
 
 // How long a full-screen request may take the window manager.
 constexpr Uint32 kFullScreenWaitMilliseconds = 3000;
@@ -300,8 +311,9 @@ void SdlPlatform::DestroyMainWindow() {
     SDL_DestroyWindow(window_);
   }
   window_ = nullptr;
-  fullScreen_ = ownFullScreen_ = false;
+  fullScreen_ = ownFullScreen_ = placeKept_ = false;
   focused_ = true;
+  ownMove_ = false;
   dragTest_ = nullptr;
 }
 
@@ -323,7 +335,7 @@ void SdlPlatform::ShowMainWindow(bool show) {
   {
     const WindowSystemWait wait;
     if (show) {
-      SDL_ShowWindow(window_);
+      ShowWindow();
     } else {
       SDL_HideWindow(window_);
     }
@@ -343,15 +355,33 @@ void SdlPlatform::Minimize(bool restore) {
 
 void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
+  if (std::exchange(placeKept_, false)) {
+    {
+      const WindowSystemWait wait;
+      ShowWindow();
+    }
+    presenter_.ShowAgain();
+    return;
+  }
   const bool sized = width > 0 && height > 0;
   if (sized) presenter_.Resized(width, height);
   {
     const WindowSystemWait wait;
     if (sized) SDL_SetWindowSize(window_, width, height);
     SDL_SetWindowPosition(window_, x, y);
-    SDL_ShowWindow(window_);
+    ShowWindow();
   }
   presenter_.ShowAgain();
+}
+
+// Sway tiles a window (with its title bar) unless its least and largest
+// sizes are one when it first maps. SDL's Wayland driver sends a window that
+// is not resizable its size as both, but only when a size limit is set, and
+// sets none as it shows one: a limit of 1 x 1 has them sent before the first
+// frame maps it, and no limit of ours holds a later size.
+void SdlPlatform::ShowWindow() {
+  SDL_ShowWindow(window_);
+  if (IsWaylandDriver()) SDL_SetWindowMinimumSize(window_, 1, 1);
 }
 
 // SDL's own position is off under window managers that reparent.
@@ -364,7 +394,12 @@ bool SdlPlatform::GetWindowPos(int* x, int* y) {
   return true;
 }
 
-bool SdlPlatform::HasFocus() { return window_ != nullptr && focused_; }
+// The window system's move, asked for at a press, may take the keyboard
+// while it runs: that is no player going to another window.
+bool SdlPlatform::HasFocus() {
+  return window_ != nullptr &&
+         (focused_ || (ownMove_ && SDL_GetTicks() - moveAskedAt_ < kOwnMoveMilliseconds));
+}
 
 bool SdlPlatform::SetFullScreen(bool on) {
   if (window_ == nullptr) return !on;
@@ -414,11 +449,16 @@ bool SdlPlatform::AskFullScreen(int display) {
   return SDL_SetWindowFullscreen(window_, mode) == 0;
 }
 
+// A Wayland compositor's X window manager puts the window back where it was
+// itself, and a place asked of it then may land elsewhere: sway's centres a
+// floating X window at any request of a place or size. The restore that
+// follows (SetWindowRect) leaves the window where it is put.
 void SdlPlatform::LeaveFullScreen() {
   if (!ownFullScreen_) {
     const WindowSystemWait wait;
     SDL_SetWindowFullscreen(window_, 0);
   }
+  placeKept_ = !ownFullScreen_ && X11OnXwayland(window_);
   fullScreen_ = ownFullScreen_ = false;
   presenter_.SetScaled(false);
 }
@@ -449,6 +489,13 @@ bool SdlPlatform::Draggable(int x, int y) const {
   return !fullScreen_ && dragTest_ && dragTest_(x, y);
 }
 
+bool SdlPlatform::StartsMove(int x, int y) {
+  if (!Draggable(x, y)) return false;
+  ownMove_ = true;
+  moveAskedAt_ = SDL_GetTicks();
+  return true;
+}
+
 void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
   PlatformEvent event;
   switch (sdlEvent.window.event) {
@@ -463,7 +510,16 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = sdlEvent.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+      // Back from the window system's move, or from another window.
+      if (focused_) ownMove_ = false;
       return;
+    case SDL_WINDOWEVENT_LEAVE:
+      // The pointer went where the window has no point: what it lit goes
+      // out. SDL's X11 driver gives a motion at the leave's point before it;
+      // Wayland and Xwayland give none outside.
+      event.type = EventType::MouseMove;
+      event.x = event.y = ClientCoordinate(-1);
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
       presenter_.ShowAgain();
       event.type = EventType::Paint;

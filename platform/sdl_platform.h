@@ -66,12 +66,17 @@ class SdlPlatform : public Platform {
   // Whether a press at window point (x, y) moves the window (the drag test
   // says so, and the window is not full screen).
   bool Draggable(int x, int y) const;
+  // SDL's hit test at a press: Draggable, and when so the window system's
+  // move starts, and a focus it takes counts as kept (HasFocus) until the
+  // focus comes back, for a bounded time.
+  bool StartsMove(int x, int y);
 
  private:
   bool EnterFullScreen();
   bool AskFullScreen(int display);
   void LeaveFullScreen();
   bool CoversDisplay(int display);
+  void ShowWindow();
   void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
   void PumpEvents();
@@ -88,9 +93,16 @@ class SdlPlatform : public Platform {
   bool fullScreen_ = false;
   // Full screen that the window made itself, without a window manager.
   bool ownFullScreen_ = false;
+  // Left full screen where the window manager puts the window back itself:
+  // the next SetWindowRect, the restore, only shows it (LeaveFullScreen).
+  bool placeKept_ = false;
   // From the window's focus events; a new window counts as focused until told
   // otherwise, so that nothing pauses before the desktop has spoken.
   bool focused_ = true;
+  // Since a press that the window system's move took (StartsMove), at
+  // moveAskedAt_ (SDL's clock), until the focus comes back.
+  bool ownMove_ = false;
+  std::uint32_t moveAskedAt_ = 0;
   std::deque<PlatformEvent> pending_;
   std::function<bool(int x, int y)> dragTest_;
 };

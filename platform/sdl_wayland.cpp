@@ -56,6 +56,11 @@ std::string WaylandDisplayName() {
   return name != nullptr && *name != '\0' ? name : "wayland-0";
 }
 
+bool WaylandConnectionHanded() {
+  const char* socket = std::getenv("WAYLAND_SOCKET");
+  return socket != nullptr && *socket != '\0';
+}
+
 WaylandAnswer ProbeWayland(std::string* why) {
   errno = 0;
   wl_display* display = wl_display_connect(nullptr);

@@ -23,3 +23,10 @@ enum class WaylandAnswer {
 // Connects to the compositor as SDL's Wayland driver would and asks for its
 // input seats.
 WaylandAnswer ProbeWayland(std::string* why);
+
+// Whether the compositor handed its connection over in WAYLAND_SOCKET. Such a
+// connection cannot be probed: libwayland takes the variable and closes the
+// socket at the disconnect, and what a probe makes on a duplicate of it (its
+// registry, which has no destructor) stays there and takes the object ids
+// that SDL's connection on the same socket then asks for.
+bool WaylandConnectionHanded();

@@ -20,7 +20,7 @@ game_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xdotool imagemagick x11-utils openbox weston xwayland locales
+  xvfb xdotool imagemagick x11-utils openbox weston xwayland sway mutter dbus-daemon locales
   pulseaudio pulseaudio-utils
 )
 

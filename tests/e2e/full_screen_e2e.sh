@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # Full screen on the desktop asked for: a Wayland compositor (weston nested in
-# Xvfb), its Xwayland, or an X display of some depth with a window manager.
+# Xvfb), its Xwayland or sway's, or an X display of some depth with a window
+# manager.
 # The window is found in screenshots, as the box of the game screen's colour.
 # The full-screen button shows the whole picture as large as the screen holds
 # it with its aspect kept, centred, with plain bars beside it; a click lands on
 # what it shows; the button brings the window back. Full screen chosen at the
-# exit is saved, and the next start shows it and keeps it. On an 8-bit X
+# exit is saved, and the next start shows it and keeps it. Under a
+# compositor the window is first dragged away from where it opened, and comes
+# back from full screen where it was dragged to. On an 8-bit X
 # display, where nothing can draw the window, the message box says why, and
 # the game ends with 1.
 #   full_screen_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
-#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|x11|bare>
+#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|sway_xwayland|x11|bare>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
+source "$(dirname "$0")/compositor_player.sh"
 save_player_init "$1" "$2" "$3"
 IFS=x read -r screen_w screen_h depth <<< "$4"
 desktop=$5
 readonly FULL_SCREEN_BUTTON="692 20" HELP_OK="300 536" EXIT_YES="179 346"
+# Where the window is dragged to, below weston's panel, all of it on the output.
+readonly DRAG_PLACE_X=120 DRAG_PLACE_Y=40
 # Game points that stay as they are whatever the board, and points of it;
 # none where the parked pointer is.
 readonly STILL_POINTS=(1,1 5,300 1,598 300,3 777,20 720,20 692,20 747,20 704,60 704,189
@@ -28,6 +34,7 @@ e2e_start_display "$screen_w" "$screen_h" "$depth"
 case $desktop in
   wayland) e2e_start_wayland ;;
   xwayland) e2e_start_xwayland ;;
+  sway_xwayland) e2e_start_sway xwayland ;;
   x11) e2e_start_window_manager ;;
   bare) ;;
   *) e2e_fail "unknown desktop $desktop" ;;
@@ -49,7 +56,7 @@ fi
 # A full screen covers weston's output there, which is smaller than the
 # display; screenshots are of the display.
 full_w=$screen_w full_h=$screen_h
-[ -z "$E2E_WESTON_PID" ] || full_w=$E2E_OUTPUT_W full_h=$E2E_OUTPUT_H
+[ -z "$E2E_COMPOSITOR_PID" ] || full_w=$E2E_OUTPUT_W full_h=$E2E_OUTPUT_H
 fit_screen "$full_w" "$full_h"
 
 # The game screen as a box of its colour on the screen: sets E2E_WINDOW_X and
@@ -133,6 +140,10 @@ saved_window_mode() {
 
 e2e_start_program "$E2E_OUT" "$program"
 settle_windowed
+if [ -n "$E2E_COMPOSITOR_PID" ]; then
+  drag_window_to "$DRAG_PLACE_X" "$DRAG_PLACE_Y"
+  settle_windowed
+fi
 place="$E2E_WINDOW_X,$E2E_WINDOW_Y"
 learn_for_full_screen "$full_w" "$full_h" "${STILL_POINTS[@]}" "${BOARD_POINTS[@]}"
 
@@ -147,8 +158,9 @@ e2e_act help 0 0 "$full_w" "$full_h" click_full ${HELP_BUTTON}
 click_full ${HELP_OK}
 e2e_wait_region_sum help_closed 0 0 "$full_w" "$full_h" "$before"
 
-# Back at its place, where the program or the compositor puts it: weston's
-# X window manager places X windows itself and ignores their own moves.
+# Back at its place, where the program or the compositor puts it. Weston's
+# X window manager puts it back 32 pixels up and left (as much as the margin
+# of its frame) and moves no mapped X window at its client's request.
 toggle_from_full
 settle_windowed
 [ "$desktop" = xwayland ] || [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$place" ] ||

@@ -25,6 +25,8 @@
 #   e2e_start_wayland                   # weston in the X display; programs use it
 #   e2e_start_xwayland                  # the same with its X server; programs use that
 #   e2e_start_weston [options]          # weston alone (the two above start it)
+#   e2e_start_sway [xwayland]           # sway instead, native or its Xwayland
+#   e2e_start_mutter                    # GNOME's mutter instead (native)
 #   e2e_wait_wayland_window 800 600     # sets E2E_WINDOW_X/Y from the screen
 #   e2e_kill_compositor                 # weston dies under the program
 #
@@ -45,7 +47,9 @@
 E2E_OUT=""
 E2E_LOG=""
 E2E_XVFB_PID=""
-E2E_WESTON_PID=""
+# The nested compositor (weston, sway or mutter: E2E_COMPOSITOR), and the
+# session bus that mutter needs.
+E2E_COMPOSITOR_PID="" E2E_COMPOSITOR="" E2E_DBUS_PID=""
 E2E_WAYLAND_DIR=""
 # The X display weston's Xwayland serves, which programs use once it runs.
 E2E_XWAYLAND_DISPLAY=""
@@ -172,9 +176,13 @@ e2e_cleanup() {
     wait "$E2E_WM_PID" 2> /dev/null
   fi
   # A compositor that died already (a test's failure) leaves the rest to stop.
-  if [ -n "$E2E_WESTON_PID" ]; then
-    kill -TERM "$E2E_WESTON_PID" 2> /dev/null
-    wait "$E2E_WESTON_PID" 2> /dev/null
+  if [ -n "$E2E_COMPOSITOR_PID" ]; then
+    kill -TERM "$E2E_COMPOSITOR_PID" 2> /dev/null
+    wait "$E2E_COMPOSITOR_PID" 2> /dev/null
+  fi
+  if [ -n "$E2E_DBUS_PID" ]; then
+    kill "$E2E_DBUS_PID" 2> /dev/null
+    wait "$E2E_DBUS_PID" 2> /dev/null
   fi
   [ -z "$E2E_WAYLAND_DIR" ] || rm -rf "$E2E_WAYLAND_DIR"
   if [ -n "$E2E_XVFB_PID" ]; then
@@ -243,14 +251,29 @@ readonly E2E_WAYLAND_MARGIN=64
 E2E_OUTSIDE_X=0 E2E_OUTSIDE_Y=0
 # The size of weston's output, which a full screen there covers.
 E2E_OUTPUT_W=0 E2E_OUTPUT_H=0
-e2e_wayland_ready() {
-  kill -0 "$E2E_WESTON_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
-    E2E_WINDOW=$(xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null)
+# The compositor's output window on the display: weston's by its class, the
+# others' as the one window there (they give it no name, or not the same).
+e2e_compositor_window() {
+  if [ "$E2E_COMPOSITOR" = weston ]; then
+    xdotool search --onlyvisible --class '^Weston Compositor$' 2> /dev/null
+    return
+  fi
+  local root window
+  root=$(xwininfo -root 2> /dev/null) || return 1
+  [[ $root =~ Window\ id:\ (0x[0-9a-f]+) ]] || return 1
+  root=$((BASH_REMATCH[1]))
+  for window in $(xdotool search --maxdepth 1 --onlyvisible --name '' 2> /dev/null); do
+    [ "$window" = "$root" ] || { echo "$window"; return 0; }
+  done
+  return 1
 }
-e2e_start_weston() { # [weston options...]
-  command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
-  # Its own runtime folder (0700, as the protocol wants), short enough for the
-  # socket's path (107 bytes).
+e2e_wayland_ready() {
+  kill -0 "$E2E_COMPOSITOR_PID" 2> /dev/null && [ -S "$E2E_WAYLAND_DIR/$WAYLAND_DISPLAY" ] &&
+    E2E_WINDOW=$(e2e_compositor_window) && [ -n "$E2E_WINDOW" ]
+}
+# A runtime folder of its own (0700, as the protocol wants), short enough for
+# the socket's path (107 bytes); the output's size and the point outside it.
+e2e_wayland_runtime() {
   if [ -z "$E2E_WAYLAND_DIR" ]; then
     E2E_WAYLAND_DIR=$(mktemp -d "${TMPDIR:-/tmp}/plk-wayland.XXXXXX")
     if [ "${#E2E_WAYLAND_DIR}" -gt 80 ]; then
@@ -258,23 +281,33 @@ e2e_start_weston() { # [weston options...]
       E2E_WAYLAND_DIR=$(mktemp -d /tmp/plk-wayland.XXXXXX)
     fi
   fi
-  [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for weston"
+  [ -d "$E2E_WAYLAND_DIR" ] || e2e_fail "cannot make a runtime folder for the compositor"
   export XDG_RUNTIME_DIR=$E2E_WAYLAND_DIR WAYLAND_DISPLAY=wayland-plk-$$
   E2E_OUTSIDE_X=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTSIDE_Y=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN / 2))
   E2E_OUTPUT_W=$((E2E_SCREEN_W - E2E_WAYLAND_MARGIN)) E2E_OUTPUT_H=$((E2E_SCREEN_H - E2E_WAYLAND_MARGIN))
+}
+# Waits for the compositor started last to serve on WAYLAND_DISPLAY; skips
+# the test where it never does, with the last line of its log. The X focus
+# stays on its window from then on: left to follow the pointer, it would
+# leave as the pointer does, and weston, when it comes back, gives the
+# keyboard to the surface it had before, which may be none.
+e2e_compositor_serves() { # log
+  if ! e2e_until 30 e2e_wayland_ready; then
+    e2e_kill_compositor TERM
+    e2e_skip "$E2E_COMPOSITOR could not start a compositor on $DISPLAY: $(tail -n 1 "$1")"
+  fi
+  e2e_focus_window
+}
+e2e_start_weston() { # [weston options...]
+  command -v weston > /dev/null || e2e_skip "weston is not installed: no Wayland compositor to test under"
+  e2e_wayland_runtime
+  E2E_COMPOSITOR=weston
   setsid weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" \
     --width="$E2E_OUTPUT_W" --height="$E2E_OUTPUT_H" \
     --idle-time=0 "$@" > "$E2E_OUT/weston.log" 2>&1 &
-  E2E_WESTON_PID=$!
-  if ! e2e_until 30 e2e_wayland_ready; then
-    e2e_kill_compositor TERM
-    e2e_skip "weston could not start a compositor on $DISPLAY: $(tail -n 1 "$E2E_OUT/weston.log")"
-  fi
-  # The X focus stays on its window from now on: left to follow the pointer,
-  # it would leave as the pointer does, and weston, when it comes back, gives
-  # the keyboard to the surface it had before, which may be none.
-  e2e_focus_window
+  E2E_COMPOSITOR_PID=$!
+  e2e_compositor_serves "$E2E_OUT/weston.log"
 }
 e2e_start_wayland() {
   e2e_start_weston
@@ -294,7 +327,7 @@ e2e_xwayland_named() {
     E2E_XWAYLAND_DISPLAY=${BASH_REMATCH[1]}
 }
 e2e_xwayland_ready() {
-  kill -0 "$E2E_WESTON_PID" 2> /dev/null &&
+  kill -0 "$E2E_COMPOSITOR_PID" 2> /dev/null &&
     DISPLAY=$E2E_XWAYLAND_DISPLAY xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"
 }
 e2e_start_xwayland() {
@@ -302,9 +335,9 @@ e2e_start_xwayland() {
   e2e_start_weston --xwayland
   if ! e2e_until 30 e2e_xwayland_named; then
     # It may have crashed on the way: it is ended, or reaped, here.
-    kill -TERM "$E2E_WESTON_PID" 2> /dev/null
-    wait "$E2E_WESTON_PID" 2> /dev/null
-    E2E_WESTON_PID=""
+    kill -TERM "$E2E_COMPOSITOR_PID" 2> /dev/null
+    wait "$E2E_COMPOSITOR_PID" 2> /dev/null
+    E2E_COMPOSITOR_PID=""
     e2e_skip "weston started no Xwayland display:" \
       "$(grep -m 1 'failed to bind to /' "$E2E_OUT/weston.log" || tail -n 1 "$E2E_OUT/weston.log")"
   fi
@@ -315,11 +348,89 @@ e2e_start_xwayland() {
   E2E_VIDEO_DRIVER=x11
 }
 
+# Sway as weston above, on wlroots' X11 back end with its software renderer,
+# its wallpaper one colour (E2E_SWAY_BACKGROUND), with its Xwayland when asked
+# ("xwayland": E2E_XWAYLAND_DISPLAY as from e2e_start_xwayland, which sway
+# gives its clients in DISPLAY). It names its own socket (wayland-N), and its
+# IPC socket, for swaymsg, is E2E_SWAYSOCK. Sway refuses to run as root: there
+# it runs in a user namespace of its own, as another user of the same files.
+# Skips the test where sway is missing or cannot start.
+readonly E2E_SWAY_BACKGROUND=204060
+E2E_SWAYSOCK=""
+e2e_sway_sockets() {
+  local socket
+  for socket in "$E2E_WAYLAND_DIR"/wayland-* "$E2E_WAYLAND_DIR"/sway-ipc.*.sock; do
+    [ -S "$socket" ] || continue
+    case ${socket##*/} in
+      wayland-*) export WAYLAND_DISPLAY=${socket##*/} ;;
+      *) E2E_SWAYSOCK=$socket ;;
+    esac
+  done
+  [ -n "$E2E_SWAYSOCK" ]
+}
+e2e_sway_named() {
+  [ -s "$E2E_OUT/sway-display" ] && read -r E2E_XWAYLAND_DISPLAY < "$E2E_OUT/sway-display"
+}
+e2e_start_sway() { # [xwayland]
+  command -v sway > /dev/null || e2e_skip "sway is not installed (package sway)"
+  local xwayland=disable as_other_user=()
+  if [ "${1:-}" = xwayland ]; then
+    command -v Xwayland > /dev/null || e2e_skip "Xwayland is not installed (package xwayland)"
+    xwayland=enable
+  fi
+  e2e_wayland_runtime
+  unset WAYLAND_DISPLAY
+  E2E_COMPOSITOR=sway
+  rm -f "$E2E_OUT/sway-display"
+  {
+    echo "output * resolution ${E2E_OUTPUT_W}x$E2E_OUTPUT_H position 0 0" \
+      "bg #$E2E_SWAY_BACKGROUND solid_color"
+    echo "xwayland $xwayland"
+    [ "$xwayland" = disable ] || echo "exec printenv DISPLAY > '$E2E_OUT/sway-display'"
+  } > "$E2E_OUT/sway.config"
+  [ "$(id -u)" != 0 ] || as_other_user=(unshare --user --map-user=1 --map-group=1)
+  WLR_BACKENDS=x11 WLR_X11_OUTPUTS=1 WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    setsid "${as_other_user[@]}" sway --config "$E2E_OUT/sway.config" > "$E2E_OUT/sway.log" 2>&1 &
+  E2E_COMPOSITOR_PID=$!
+  e2e_until 30 e2e_sway_sockets || export WAYLAND_DISPLAY=wayland-none
+  e2e_compositor_serves "$E2E_OUT/sway.log"
+  E2E_VIDEO_DRIVER=wayland
+  [ "$xwayland" = enable ] || return 0
+  e2e_until 30 e2e_sway_named || e2e_skip "sway named no Xwayland display: $(tail -n 1 "$E2E_OUT/sway.log")"
+  e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_ready ||
+    e2e_fail "sway's Xwayland $E2E_XWAYLAND_DISPLAY did not answer with its window manager:" \
+      "$(tail -n 1 "$E2E_OUT/sway.log")"
+  E2E_VIDEO_DRIVER=x11
+}
+
+# GNOME's mutter nested the same way (its output's size through its dummy
+# monitors), native Wayland alone, on a session bus of its own, which it
+# needs. Skips the test where mutter is missing or cannot start.
+e2e_start_mutter() {
+  command -v mutter > /dev/null || e2e_skip "mutter is not installed (package mutter)"
+  command -v dbus-daemon > /dev/null || e2e_skip "dbus-daemon is not installed: mutter needs a session bus"
+  e2e_wayland_runtime
+  E2E_COMPOSITOR=mutter
+  local address=""
+  rm -f "$E2E_OUT/dbus.address"
+  dbus-daemon --session --nofork --print-address=3 3> "$E2E_OUT/dbus.address" \
+    > "$E2E_OUT/dbus.log" 2>&1 &
+  E2E_DBUS_PID=$!
+  e2e_until 30 test -s "$E2E_OUT/dbus.address" && read -r address < "$E2E_OUT/dbus.address"
+  [ -n "$address" ] || e2e_skip "no session bus for mutter: $(tail -n 1 "$E2E_OUT/dbus.log")"
+  DBUS_SESSION_BUS_ADDRESS=$address MUTTER_DEBUG_DUMMY_MODE_SPECS=${E2E_OUTPUT_W}x$E2E_OUTPUT_H \
+    setsid mutter --nested --wayland --no-x11 --wayland-display="$WAYLAND_DISPLAY" \
+    > "$E2E_OUT/mutter.log" 2>&1 &
+  E2E_COMPOSITOR_PID=$!
+  e2e_compositor_serves "$E2E_OUT/mutter.log"
+  E2E_VIDEO_DRIVER=wayland
+}
+
 # Ends the compositor under the program (KILL: as a crash does).
 e2e_kill_compositor() { # [signal]
-  kill "-${1:-KILL}" "$E2E_WESTON_PID" 2> /dev/null || e2e_fail "the compositor was already gone"
-  wait "$E2E_WESTON_PID" 2> /dev/null
-  E2E_WESTON_PID=""
+  kill "-${1:-KILL}" "$E2E_COMPOSITOR_PID" 2> /dev/null || e2e_fail "the compositor was already gone"
+  wait "$E2E_COMPOSITOR_PID" 2> /dev/null
+  E2E_COMPOSITOR_PID=""
 }
 
 # A Wayland window's place is known neither to its client nor to any tool:
@@ -696,14 +807,14 @@ e2e_input_taken() {
 # that window (which takes the pointer only as it enters), else from the
 # pixel beside.
 e2e_pointer_enters() { # x y in client pixels
-  if [ -n "$E2E_WESTON_PID" ]; then
+  if [ -n "$E2E_COMPOSITOR_PID" ]; then
     e2e_pointer_enters_at $((E2E_WINDOW_X + $1)) $((E2E_WINDOW_Y + $2))
   else
     xdotool mousemove --window "$E2E_WINDOW" $(($1 + 1)) "$2" mousemove --window "$E2E_WINDOW" "$1" "$2"
   fi
 }
 e2e_pointer_enters_at() { # x y on the display
-  if [ -n "$E2E_WESTON_PID" ]; then
+  if [ -n "$E2E_COMPOSITOR_PID" ]; then
     xdotool mousemove "$E2E_OUTSIDE_X" "$E2E_OUTSIDE_Y" mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
   else
     xdotool mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
@@ -760,7 +871,7 @@ e2e_xwayland_focused() {
 e2e_focus_window() {
   e2e_until "$E2E_WAIT_SECONDS" e2e_window_focused ||
     e2e_fail "the window $E2E_WINDOW never took the X focus"
-  if [ -n "$E2E_XWAYLAND_DISPLAY" ] && [ -n "$E2E_WESTON_PID" ] && [ -n "$E2E_PROGRAM_PID" ]; then
+  if [ -n "$E2E_XWAYLAND_DISPLAY" ] && [ -n "$E2E_COMPOSITOR_PID" ] && [ -n "$E2E_PROGRAM_PID" ]; then
     e2e_until "$E2E_WAIT_SECONDS" e2e_xwayland_focused ||
       e2e_fail "the program's window never had the focus of $E2E_XWAYLAND_DISPLAY"
   fi

@@ -179,7 +179,7 @@ wayland() {
   e2e_start_wayland
   for signal in TERM INT HUP; do
     use_data_home "wayland-start-$signal"
-    start_held_by "$E2E_WESTON_PID" connected
+    start_held_by "$E2E_COMPOSITOR_PID" connected
     signal_and_time "$signal"
     resume_stopped
     expect_end held "$signal" "with the compositor's first roundtrip held"
@@ -188,7 +188,7 @@ wayland() {
     e2e_start_program "$E2E_OUT" "${SIGNAL_DEFAULTS[@]}" "$program"
     e2e_wait_ticks 1
     game_saved && e2e_fail "the game was saved before the end"
-    stop_process "$E2E_WESTON_PID"
+    stop_process "$E2E_COMPOSITOR_PID"
     e2e_until "$E2E_WAIT_SECONDS" held_loop || e2e_fail "the stopped compositor never held the loop"
     signal_and_time "$signal"
     resume_stopped

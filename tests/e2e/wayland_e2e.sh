@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The game under a Wayland compositor (weston nested in Xvfb), as a Wayland
-# client or, with "xwayland", as an X client of its Xwayland. The top strip
+# client, with "handed" one started on a connection handed over in
+# WAYLAND_SOCKET (by e2e_hand_socket, as compositors start their own
+# clients), or, with "xwayland", as an X client of its Xwayland. The top strip
 # drags the window through the compositor, and a button on that strip still
 # works. Each way out ends with its own code after a move was made, with the
 # move saved: SIGTERM and the exit button (Yes) with 0 and nothing on
 # standard error, the compositor killed (under Wayland) with 1 and one line
 # naming it.
-#   wayland_e2e.sh <plinkora program> <output folder> <e2e_save_text program> [xwayland]
+#   wayland_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
+#                  [xwayland | handed <e2e_hand_socket program>]
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
+source "$(dirname "$0")/compositor_player.sh"
 save_player_init "$1" "$2" "$3"
 mode=${4:-wayland}
 readonly END_SECONDS=10
-readonly STRIP_POINT="300 5"   # on the top strip, left of its buttons
 readonly EXIT_YES="179 346"    # the exit confirmation's Yes
 # Where the window is dragged to: all of it on the display, which shows the
 # compositor's panel above y 32.
@@ -23,51 +26,22 @@ readonly PLACE_X=100 PLACE_Y=80 OTHER_PLACE_X=180 OTHER_PLACE_Y=120
 # The compositor's output is 1024 x 768, inside a display around it.
 e2e_start_display $((1024 + E2E_WAYLAND_MARGIN)) $((768 + E2E_WAYLAND_MARGIN))
 ways=(SIGTERM exit compositor)
-if [ "$mode" = xwayland ]; then
-  e2e_start_xwayland
-  # Not yet the compositor's end: Xlib's handler takes an error of the
-  # dying X server first, and its exit() hangs on the dead connection.
-  ways=(SIGTERM exit)
-else
-  e2e_start_wayland
-fi
-
-# The window's edges show the game screen's colour.
-wait_game_window() { e2e_wait_wayland_window 800 600 "$SCREEN_COLOUR" "${1:-60}"; }
-
-window_at() { # x y
-  e2e_wayland_window_is 800 600 "$SCREEN_COLOUR" && [ "$E2E_WINDOW_X,$E2E_WINDOW_Y" = "$1,$2" ]
-}
-
-# One motion away and back to (x, y): the compositor moves the window from
-# the press's place by the pointer's way from there, from the first motion
-# after it took the drag on.
-pointer_back_to() { # x y on the display
-  xdotool mousemove $(($1 + 1)) "$2" mousemove "$1" "$2"
-}
-moved_to() { # window-x window-y pointer-x pointer-y
-  pointer_back_to "$3" "$4"
-  window_at "$1" "$2"
-}
-
-# Presses the top strip, moves the pointer by the way to (x, y) and lets go:
-# the window must follow it there.
-drag_window_to() { # x y
-  local from_x from_y dx=$(($1 - E2E_WINDOW_X)) dy=$(($2 - E2E_WINDOW_Y)) start
-  read -r from_x from_y <<< "$STRIP_POINT"
-  e2e_pointer_ready "$from_x" "$from_y"
-  from_x=$((E2E_WINDOW_X + from_x)) from_y=$((E2E_WINDOW_Y + from_y))
-  start="$E2E_WINDOW_X,$E2E_WINDOW_Y"
-  # The press starts the compositor's move: the program sees no button, so
-  # what confirms that the press reaches it is its motion there just before.
-  xdotool mousedown 1 || e2e_fail "no press on the top strip"
-  e2e_until 30 moved_to "$1" "$2" $((from_x + dx)) $((from_y + dy))
-  local status=$?
-  xdotool mouseup 1
-  [ "$status" = 0 ] ||
-    e2e_fail "a drag on the top strip by $dx,$dy left the window at $E2E_WINDOW_X,$E2E_WINDOW_Y" \
-      "(from $start)"
-}
+starter=()
+case $mode in
+  xwayland)
+    e2e_start_xwayland
+    # Not yet the compositor's end: Xlib's handler takes an error of the
+    # dying X server first, and its exit() hangs on the dead connection.
+    ways=(SIGTERM exit)
+    ;;
+  handed)
+    e2e_start_wayland
+    starter=("$5")
+    # The connection has no name to tell at the compositor's end.
+    ways=(SIGTERM exit)
+    ;;
+  *) e2e_start_wayland ;;
+esac
 
 # The window where all of it shows; the mouse then off the window.
 place_window() {
@@ -93,7 +67,7 @@ for way in "${ways[@]}"; do
   # Each way starts from no save file.
   export XDG_DATA_HOME="$data_home/$way"
   save_file="$XDG_DATA_HOME/plinkora/plnkgame.dat"
-  e2e_start_program "$E2E_OUT" "$program"
+  e2e_start_program "$E2E_OUT" "${starter[@]}" "$program"
   wait_game_window
   place_window
   e2e_wait_region_still dealt ${BOARD_AREA}

@@ -356,6 +356,49 @@ TEST_F(SdlPlatformTest, FocusFollowsTheWindowsFocusEventsAndStartsFocused) {
   EXPECT_FALSE(platform.HasFocus());
 }
 
+// The window system's move, asked for at a press on a drag point, may take
+// the keyboard while it runs: the focus counts as kept until it comes back.
+// A press elsewhere starts no move, and a focus lost after one came back is lost.
+TEST_F(SdlPlatformTest, AFocusLostToTheWindowSystemsMoveIsKeptUntilItComesBack) {
+  platform.SetDragTest([](int, int y) { return y < 10; });
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.windowID = OnlyWindowId();
+  const auto change = [&](SDL_WindowEventID event) {
+    focus.window.event = static_cast<Uint8>(event);
+    Push(focus);
+    Drain();
+  };
+  EXPECT_FALSE(platform.StartsMove(300, 10));
+  change(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_FALSE(platform.HasFocus()) << "no move asked";
+  change(SDL_WINDOWEVENT_FOCUS_GAINED);
+
+  EXPECT_TRUE(platform.StartsMove(300, 9));
+  change(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(platform.HasFocus()) << "lost to the move";
+  change(SDL_WINDOWEVENT_FOCUS_GAINED);
+  EXPECT_TRUE(platform.HasFocus());
+  change(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_FALSE(platform.HasFocus()) << "lost after the move gave it back";
+}
+
+// The pointer leaving the window is a motion nowhere in it, so what it lit
+// goes out.
+TEST_F(SdlPlatformTest, ThePointerLeavingIsAMotionOutsideTheWindow) {
+  SDL_Event leave{};
+  leave.type = SDL_WINDOWEVENT;
+  leave.window.windowID = OnlyWindowId();
+  leave.window.event = SDL_WINDOWEVENT_LEAVE;
+  Push(leave);
+  PlatformEvent event;
+  ASSERT_TRUE(platform.PollEvent(&event));
+  EXPECT_EQ(event.type, EventType::MouseMove);
+  EXPECT_GE(event.x, kGameWidth);
+  EXPECT_GE(event.y, kGameHeight);
+  EXPECT_FALSE(platform.PollEvent(&event));
+}
+
 TEST_F(SdlPlatformTest, WithoutAWindowNothingIsDrawnOrReported) {
   platform.DestroyMainWindow();
   SolidPicture red(4, 4, 0xFF0000);
