@@ -47,9 +47,12 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 // after the release and follow the pointer until the next click.
 SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* platform) {
   const WindowSystemCallback callback;
-  const bool draggable = static_cast<const SdlPlatform*>(platform)->Draggable(point->x, point->y) &&
-                         (IsWaylandDriver() || X11LeftButtonDown(window));
-  return draggable ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+  auto* self = static_cast<SdlPlatform*>(platform);
+  const bool draggable = self->Draggable(point->x, point->y) &&
+                         (IsWaylandDriver() || (X11WindowManagerMoves(window) && X11LeftButtonDown(window)));
+  if (!draggable) return SDL_HITTEST_NORMAL;
+  self->NoteWindowSystemMove();
+  return SDL_HITTEST_DRAGGABLE;
 }
 
 // SDL falls back to a headless driver by itself when it finds no desktop; the
@@ -150,6 +153,29 @@ extern "C" void DieWithBoxShower() {
   if (getppid() != s_boxShower) _exit(EXIT_FAILURE);
 }
 
+// The entries the game made in its own environment, each where the user had
+// set nothing: the programs it starts get the environment it was started with.
+std::vector<const char*> s_ownSettings;
+
+void SetOwnDefault(const char* name, const char* value) {
+  if (std::getenv(name) != nullptr || setenv(name, value, 1) != 0) return;
+  // getenv points into the entry, past "NAME=".
+  s_ownSettings.push_back(std::getenv(name) - std::strlen(name) - 1);
+}
+
+// The environment without the game's own entries, made before a fork: a child
+// of a threaded process may not allocate.
+std::vector<char*> StartedWithEnvironment() {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::find(s_ownSettings.begin(), s_ownSettings.end(), *entry) == s_ownSettings.end()) {
+      entries.push_back(*entry);
+    }
+  }
+  entries.push_back(nullptr);
+  return entries;
+}
+
 // How long a full-screen request may take the window manager.
 constexpr Uint32 kFullScreenWaitMilliseconds = 3000;
 constexpr Uint32 kFullScreenPollMilliseconds = 10;
@@ -159,6 +185,7 @@ constexpr Uint32 kFullScreenPollMilliseconds = 10;
 // grandchild writes its exec error into a close-on-exec pipe, which otherwise
 // just closes.
 int StartDetached(const char* program, const char* argument) {
+  const std::vector<char*> environment = StartedWithEnvironment();
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
   const pid_t child = fork();
@@ -175,7 +202,7 @@ int StartDetached(const char* program, const char* argument) {
       // stay so in the browser.
       std::signal(SIGPIPE, SIG_DFL);
       char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
-      execvp(program, argv);
+      execvpe(program, argv, environment.data());
     }
     if (grandchild <= 0) {
       const int error = errno;
@@ -217,7 +244,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // Mesa writes its shader cache from a thread of idle priority, which on a
   // busy machine holds the process's end for seconds (a signal must end it in
   // three); our one small picture gains nothing from that cache. A default only.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  SetOwnDefault("MESA_SHADER_CACHE_DISABLE", "true");
   {
     // The probes and the start make roundtrips to the display servers.
     const WindowSystemWait wait;
@@ -271,11 +298,11 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   }
   // The window system moves the window where it can: a Wayland client cannot
   // place its window, and an X window manager may ignore a client that does.
-  // Without one the program moves the window itself.
+  // Without one the program moves the window itself. The hit test asks at each
+  // press: a window manager may die or start during play.
   const WindowSystemWait wait;
-  if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
-    SDL_SetWindowHitTest(window_, HitTest, this);
-  }
+  SDL_SetWindowHitTest(window_, HitTest, this);
+  if (!caption) X11KeepUndecorated(window_);
   return true;
 }
 
@@ -289,6 +316,7 @@ void SdlPlatform::DestroyMainWindow() {
   fullScreen_ = ownFullScreen_ = false;
   focused_ = true;
   dragTest_ = nullptr;
+  placeTaken_ = true;
 }
 
 bool SdlPlatform::HasWindow() const { return window_ != nullptr; }
@@ -329,6 +357,9 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   if (window_ == nullptr) return;
   const bool sized = width > 0 && height > 0;
   if (sized) presenter_.Resized(width, height);
+  askedX_ = x;
+  askedY_ = y;
+  placeTaken_ = false;
   const WindowSystemWait wait;
   if (sized) SDL_SetWindowSize(window_, width, height);
   SDL_SetWindowPosition(window_, x, y);
@@ -336,12 +367,22 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   presenter_.ShowAgain();
 }
 
-// SDL's own position is off under window managers that reparent.
+// Whether the X server has the window where SetWindowRect asked; once it had,
+// a later place is the window system's.
+bool SdlPlatform::WindowStandsAsAsked() {
+  Rect frame;
+  placeTaken_ = placeTaken_ ||
+                (QueryX11WindowFrame(window_, &frame) && frame.left == askedX_ && frame.top == askedY_);
+  return placeTaken_;
+}
+
+// SDL's own position is off under window managers that reparent. A window
+// manager acts on a move in its own time: till then the place asked stands.
 bool SdlPlatform::GetWindowPos(int* x, int* y) {
   if (window_ == nullptr) return false;
   Rect frame;
   const WindowSystemWait wait;
-  if (!QueryX11WindowFrame(window_, &frame)) return false;
+  if (!WindowStandsAsAsked() || !QueryX11WindowFrame(window_, &frame)) return false;
   *x = frame.left;
   *y = frame.top;
   return true;
@@ -367,10 +408,9 @@ bool SdlPlatform::SetFullScreen(bool on) {
   return true;
 }
 
-// As the window manager gives full screen: the display's own 800 x 600 mode
-// when it has one, else the desktop mode with the picture scaled. A Wayland
-// compositor (Xwayland's too) only pretends to switch modes, scaling the mode
-// asked for to its output without its aspect: there the desktop mode it is.
+// As the window manager gives full screen, always in the desktop's mode with
+// the picture scaled: a switch of the display's mode would outlive a game
+// that ends without SDL's restore (a crash, a kill), and blanks the monitor.
 // Without a manager nobody would answer, so the window covers the display
 // itself. Only a window that really covers the display counts.
 bool SdlPlatform::EnterFullScreen() {
@@ -383,14 +423,8 @@ bool SdlPlatform::EnterFullScreen() {
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
     return CoversDisplay(display);
   }
-  const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
-  SDL_DisplayMode closest;
-  const bool exact = !IsWaylandDriver() && !X11OnXwayland(window_) &&
-                     SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
-                     closest.w == kGameWidth && closest.h == kGameHeight;
-  if (exact) SDL_SetWindowDisplayMode(window_, &closest);
-  const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  return SDL_SetWindowFullscreen(window_, mode) == 0 && CoversDisplay(display);
+  return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 &&
+         CoversDisplay(display);
 }
 
 void SdlPlatform::LeaveFullScreen() {
@@ -434,6 +468,12 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
       event.type = EventType::Show;
       event.shown = sdlEvent.window.event == SDL_WINDOWEVENT_SHOWN;
       break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!placeTaken_) {
+        const WindowSystemWait wait;
+        WindowStandsAsAsked();
+      }
+      return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = sdlEvent.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;

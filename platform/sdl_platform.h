@@ -65,6 +65,8 @@ class SdlPlatform : public Platform {
   // Whether a press at window point (x, y) moves the window (the drag test
   // says so, and the window is not full screen).
   bool Draggable(int x, int y) const;
+  // The window system moves the window from now on (a drag it was asked for).
+  void NoteWindowSystemMove() { placeTaken_ = true; }
 
  private:
   bool EnterFullScreen();
@@ -72,6 +74,7 @@ class SdlPlatform : public Platform {
   bool CoversDisplay(int display);
   void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
+  bool WindowStandsAsAsked();
   void PumpEvents();
 
   bool videoReady_ = false;
@@ -92,4 +95,11 @@ class SdlPlatform : public Platform {
   int quitCode_ = 0;
   std::deque<PlatformEvent> pending_;
   std::function<bool(int x, int y)> dragTest_;
+  // Where SetWindowRect last asked the window to be, and whether the X server
+  // has had it there since, or the window system moved it: until then a window
+  // manager may not have acted on the request yet, and the X server still has
+  // the window where it was before.
+  int askedX_ = 0;
+  int askedY_ = 0;
+  bool placeTaken_ = true;
 };

@@ -20,6 +20,8 @@
 #   e2e_input mouseup 1                 # any xdotool input, confirmed
 #   e2e_pointer_ready_at 640 360        # the pointer taken at a display point
 #   e2e_wm_close                        # the window manager's close, confirmed
+#   e2e_kill_window_manager             # openbox dies under the program
+#   e2e_slow_window_manager             # openbox acts late (e2e_prompt_window_manager)
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #   e2e_start_wayland                   # weston in the X display; programs use it
@@ -164,6 +166,7 @@ e2e_cleanup() {
   if [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; then
     e2e_stop_program || [ "$code" != 0 ] || code=1
   fi
+  e2e_prompt_window_manager
   if [ -n "$E2E_WM_PID" ]; then
     kill "$E2E_WM_PID" 2> /dev/null
     wait "$E2E_WM_PID" 2> /dev/null
@@ -216,7 +219,8 @@ e2e_kill_display() { # [signal]
 # user cannot remove another's. Removed while the lock still names our server.
 e2e_remove_dead_display_files() {
   local number=${DISPLAY#:} owner
-  read -r owner < "/tmp/.X$number-lock" 2> /dev/null || return 0
+  # The error's redirection first: it then covers the lock's.
+  read -r owner 2> /dev/null < "/tmp/.X$number-lock" || return 0
   [ "$owner" = "$E2E_XVFB_PID" ] || return 0
   rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
 }
@@ -338,14 +342,51 @@ e2e_wait_wayland_window() { # width height RRGGBB [timeout seconds]
 }
 
 # A desktop has a window manager, and full screen is asked of it: without one
-# the window keeps its size whatever the program asks.
-e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+# the window keeps its size whatever the program asks. One that runs: the
+# window the root names names itself (a killed one leaves the root's word).
+e2e_wm_check_window() { # [window]: the window that names itself a manager's
+  xprop ${1:+-id "$1"} ${1:--root} _NET_SUPPORTING_WM_CHECK 2> /dev/null |
+    sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+}
+e2e_wm_ready() {
+  local named
+  named=$(e2e_wm_check_window) && [ -n "$named" ] && [ "$(e2e_wm_check_window "$named")" = "$named" ]
+}
 e2e_start_window_manager() { # [openbox arguments...]
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
   setsid openbox --sm-disable "$@" > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
   e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
     e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
+}
+
+# Ends the window manager under the program (KILL: as a crash does); its word
+# on the root window stays.
+e2e_kill_window_manager() { # [signal]
+  kill "-${1:-KILL}" "$E2E_WM_PID" 2> /dev/null || e2e_fail "the window manager was already gone"
+  wait "$E2E_WM_PID" 2> /dev/null
+  E2E_WM_PID=""
+}
+
+# The window manager acts late on what it is asked, as on a busy machine: it
+# runs 3 ms in every 100 ms (longer than SDL waits for a window to move) until
+# e2e_prompt_window_manager.
+E2E_WM_SLOWER_PID=""
+e2e_slow_window_manager() {
+  (
+    trap 'kill -CONT "$E2E_WM_PID"; exit 0' TERM
+    while :; do
+      kill -STOP "$E2E_WM_PID" && e2e_sleep 0.1 && kill -CONT "$E2E_WM_PID" && e2e_sleep 0.003 || exit 0
+    done
+  ) &
+  E2E_WM_SLOWER_PID=$!
+}
+e2e_prompt_window_manager() {
+  [ -n "$E2E_WM_SLOWER_PID" ] || return 0
+  kill -TERM "$E2E_WM_SLOWER_PID" 2> /dev/null
+  wait "$E2E_WM_SLOWER_PID" 2> /dev/null
+  E2E_WM_SLOWER_PID=""
+  [ -z "$E2E_WM_PID" ] || kill -CONT "$E2E_WM_PID" 2> /dev/null
 }
 
 e2e_start_program() { # work_dir command [arguments...]
