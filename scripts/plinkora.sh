@@ -21,6 +21,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox weston xwayland locales
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 as_root() {

@@ -4,6 +4,7 @@
 #   source "$(dirname "$0")/harness.sh"
 #   e2e_init "$output_dir"              # screenshots and logs go there
 #   e2e_start_display                   # Xvfb on a free display; exports DISPLAY
+#   e2e_start_xorg 1024 768             # Xorg's dummy driver instead, with real modes
 #   e2e_start_window_manager            # openbox: full screen needs one
 #   e2e_start_program "$work_dir" ./plinkora   # stdout+stderr -> $E2E_LOG
 #   e2e_wait_window "Plinkora"          # sets E2E_WINDOW, E2E_WINDOW_X/Y/W/H
@@ -202,6 +203,48 @@ e2e_start_display() { # [width height [depth]]
   rm -f "$fifo"
   export DISPLAY=":$number"
   xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
+}
+
+# Xorg with its dummy video driver instead of Xvfb: a display with modes
+# (the size asked for and 800x600, the game's) that a program could switch.
+# It runs as a plain process on a free display with its own config and log,
+# sharing the console's VT so that it switches none. Skips the test where it
+# cannot start.
+e2e_start_xorg() { # width height
+  command -v Xorg > /dev/null || e2e_skip "Xorg is not installed (package xserver-xorg-core)"
+  E2E_SCREEN_W=$1
+  E2E_SCREEN_H=$2
+  local config="$E2E_OUT/xorg.conf" fifo="$E2E_OUT/display.fifo" number
+  printf '%s\n' 'Section "ServerFlags"' '  Option "AutoAddDevices" "false"' \
+    '  Option "DontVTSwitch" "true"' 'EndSection' \
+    'Section "Device"' '  Identifier "card"' '  Driver "dummy"' '  VideoRam 16384' 'EndSection' \
+    'Section "Monitor"' '  Identifier "monitor"' '  HorizSync 28.0-80.0' \
+    '  VertRefresh 48.0-75.0' 'EndSection' \
+    'Section "Screen"' '  Identifier "screen"' '  Device "card"' '  Monitor "monitor"' \
+    '  DefaultDepth 24' '  SubSection "Display"' '    Depth 24' \
+    "    Modes \"$1x$2\" \"800x600\"" '  EndSubSection' 'EndSection' > "$config"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xorg -displayfd 3 -config "$config" -logfile "$E2E_OUT/xorg.log" -noreset -nolisten tcp \
+    -sharevts -novtswitch 3> "$fifo" > "$E2E_OUT/xorg.out" 2>&1 &
+  E2E_XVFB_PID=$!
+  if ! read -r -t "$E2E_WAIT_SECONDS" number < "$fifo" || [ -z "$number" ]; then
+    kill "$E2E_XVFB_PID" 2> /dev/null
+    wait "$E2E_XVFB_PID" 2> /dev/null
+    E2E_XVFB_PID=""
+    e2e_skip "Xorg could not start a display with its dummy driver:" \
+      "$(grep -m 1 '(EE)' "$E2E_OUT/xorg.log" 2> /dev/null || tail -n 1 "$E2E_OUT/xorg.out")"
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
+  [ "$(e2e_display_mode)" = "$1x$2" ] || e2e_fail "Xorg started in mode $(e2e_display_mode), not $1x$2"
+}
+
+# The mode of the display's first connected output, as xrandr has it now.
+e2e_display_mode() {
+  LC_ALL=C xrandr --current 2> /dev/null |
+    sed -n 's/^[^ ]* connected \(primary \)\{0,1\}\([0-9]*x[0-9]*\)+.*/\2/p' | head -n 1
 }
 
 # Ends the display under the program, as a crashed or killed X server does;
