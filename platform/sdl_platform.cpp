@@ -48,8 +48,9 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* platform) {
   const WindowSystemCallback callback;
   auto* self = static_cast<SdlPlatform*>(platform);
-  const bool draggable = self->Draggable(point->x, point->y) &&
-                         (IsWaylandDriver() || (X11WindowManagerMoves(window) && X11LeftButtonDown(window)));
+  const bool draggable =
+      self->Draggable(point->x, point->y) &&
+      (IsWaylandDriver() || (X11WindowManagerMoves(window) && X11LeftButtonDown(window)));
   if (!draggable) return SDL_HITTEST_NORMAL;
   self->NoteWindowSystemMove();
   return SDL_HITTEST_DRAGGABLE;
@@ -371,8 +372,8 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
 // a later place is the window system's.
 bool SdlPlatform::WindowStandsAsAsked() {
   Rect frame;
-  placeTaken_ = placeTaken_ ||
-                (QueryX11WindowFrame(window_, &frame) && frame.left == askedX_ && frame.top == askedY_);
+  placeTaken_ = placeTaken_ || (QueryX11WindowFrame(window_, &frame) && frame.left == askedX_ &&
+                                frame.top == askedY_);
   return placeTaken_;
 }
 
