@@ -101,7 +101,8 @@ class Platform {
   virtual void SetWindowRect(int x, int y, int width, int height) = 0;
   // Where the window lies on the desktop now, as the window system has it (it
   // may have moved the window: SetDragTest); false where it does not tell
-  // (Wayland), outputs left alone.
+  // (Wayland) and while it has not yet acted on the last SetWindowRect (the
+  // place asked stands then), outputs left alone.
   virtual bool GetWindowPos(int* x, int* y) = 0;
   // True while the window is the one that receives the keyboard, and while
   // the window system holds the keyboard for a move of the window that a

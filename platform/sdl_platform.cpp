@@ -48,7 +48,8 @@ bool IsWaylandDriver() { return std::strcmp(SDL_GetCurrentVideoDriver(), "waylan
 // after the release and follow the pointer until the next click.
 SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* point, void* platform) {
   const WindowSystemCallback callback;
-  const bool pressed = IsWaylandDriver() || X11LeftButtonDown(window);
+  const bool pressed =
+      IsWaylandDriver() || (X11WindowManagerMoves(window) && X11LeftButtonDown(window));
   return pressed && static_cast<SdlPlatform*>(platform)->StartsMove(point->x, point->y)
              ? SDL_HITTEST_DRAGGABLE
              : SDL_HITTEST_NORMAL;
@@ -171,6 +172,29 @@ extern "C" void DieWithBoxShower() {
 // or so after the release) as long as the button is held.
 constexpr Uint32 kOwnMoveMilliseconds = 10000;
 
+// The entries the game made in its own environment, each where the user had
+// set nothing: the programs it starts get the environment it was started with.
+std::vector<const char*> s_ownSettings;
+
+void SetOwnDefault(const char* name, const char* value) {
+  if (std::getenv(name) != nullptr || setenv(name, value, 1) != 0) return;
+  // getenv points into the entry, past "NAME=".
+  s_ownSettings.push_back(std::getenv(name) - std::strlen(name) - 1);
+}
+
+// The environment without the game's own entries, made before a fork: a child
+// of a threaded process may not allocate.
+std::vector<char*> StartedWithEnvironment() {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::find(s_ownSettings.begin(), s_ownSettings.end(), *entry) == s_ownSettings.end()) {
+      entries.push_back(*entry);
+    }
+  }
+  entries.push_back(nullptr);
+  return entries;
+}
+
 // How long a full-screen request may take the window manager.
 constexpr Uint32 kFullScreenWaitMilliseconds = 3000;
 constexpr Uint32 kFullScreenPollMilliseconds = 10;
@@ -180,6 +204,7 @@ constexpr Uint32 kFullScreenPollMilliseconds = 10;
 // grandchild writes its exec error into a close-on-exec pipe, which otherwise
 // just closes.
 int StartDetached(const char* program, const char* argument) {
+  const std::vector<char*> environment = StartedWithEnvironment();
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
   const pid_t child = fork();
@@ -196,7 +221,7 @@ int StartDetached(const char* program, const char* argument) {
       // stay so in the browser.
       std::signal(SIGPIPE, SIG_DFL);
       char* const argv[] = {const_cast<char*>(program), const_cast<char*>(argument), nullptr};
-      execvp(program, argv);
+      execvpe(program, argv, environment.data());
     }
     if (grandchild <= 0) {
       const int error = errno;
@@ -238,7 +263,7 @@ bool SdlPlatform::RegisterWindowClass(const char* /*className*/, int backgroundC
   // Mesa writes its shader cache from a thread of idle priority, which on a
   // busy machine holds the process's end for seconds (a signal must end it in
   // three); our one small picture gains nothing from that cache. A default only.
-  setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+  SetOwnDefault("MESA_SHADER_CACHE_DISABLE", "true");
   noDesktop_ = MissingInputText();
   if (!noDesktop_.empty()) return false;
   {
@@ -297,10 +322,10 @@ bool SdlPlatform::CreateMainWindow(const char* title, int width, int height, boo
   SetX11WindowIcons(window_, icons_);
   // The window system moves the window where it can: a Wayland client cannot
   // place its window, and an X window manager may ignore a client that does.
-  // Without one the program moves the window itself.
-  if (IsWaylandDriver() || X11WindowManagerMoves(window_)) {
-    SDL_SetWindowHitTest(window_, HitTest, this);
-  }
+  // Without one the program moves the window itself. The hit test asks at each
+  // press: a window manager may die or start during play.
+  SDL_SetWindowHitTest(window_, HitTest, this);
+  if (!caption) X11KeepUndecorated(window_);
   return true;
 }
 
@@ -315,6 +340,7 @@ void SdlPlatform::DestroyMainWindow() {
   focused_ = true;
   ownMove_ = false;
   dragTest_ = nullptr;
+  placeTaken_ = true;
 }
 
 bool SdlPlatform::HasWindow() const { return window_ != nullptr; }
@@ -365,6 +391,9 @@ void SdlPlatform::SetWindowRect(int x, int y, int width, int height) {
   }
   const bool sized = width > 0 && height > 0;
   if (sized) presenter_.Resized(width, height);
+  askedX_ = x;
+  askedY_ = y;
+  placeTaken_ = false;
   {
     const WindowSystemWait wait;
     if (sized) SDL_SetWindowSize(window_, width, height);
@@ -384,11 +413,21 @@ void SdlPlatform::ShowWindow() {
   if (IsWaylandDriver()) SDL_SetWindowMinimumSize(window_, 1, 1);
 }
 
-// SDL's own position is off under window managers that reparent.
+// Whether the X server has the window where SetWindowRect asked; once it had,
+// a later place is the window system's.
+bool SdlPlatform::WindowStandsAsAsked() {
+  Rect frame;
+  placeTaken_ = placeTaken_ || (AskX11WindowFrame(window_, &frame) && frame.left == askedX_ &&
+                                frame.top == askedY_);
+  return placeTaken_;
+}
+
+// SDL's own position is off under window managers that reparent. A window
+// manager acts on a move in its own time: till then the place asked stands.
 bool SdlPlatform::GetWindowPos(int* x, int* y) {
   if (window_ == nullptr) return false;
   Rect frame;
-  if (!AskX11WindowFrame(window_, &frame)) return false;
+  if (!WindowStandsAsAsked() || !AskX11WindowFrame(window_, &frame)) return false;
   *x = frame.left;
   *y = frame.top;
   return true;
@@ -417,10 +456,9 @@ bool SdlPlatform::SetFullScreen(bool on) {
   return true;
 }
 
-// As the window manager gives full screen: the display's own 800 x 600 mode
-// when it has one, else the desktop mode with the picture scaled. A Wayland
-// compositor (Xwayland's too) only pretends to switch modes, scaling the mode
-// asked for to its output without its aspect: there the desktop mode it is.
+// As the window manager gives full screen, always in the desktop's mode with
+// the picture scaled: a switch of the display's mode would outlive a game
+// that ends without SDL's restore (a crash, a kill), and blanks the monitor.
 // Without a manager nobody would answer, so the window covers the display
 // itself. Only a window that really covers the display counts.
 bool SdlPlatform::EnterFullScreen() {
@@ -439,14 +477,7 @@ bool SdlPlatform::AskFullScreen(int display) {
     SDL_SetWindowSize(window_, bounds.w, bounds.h);
     return true;
   }
-  const SDL_DisplayMode wanted{0, kGameWidth, kGameHeight, 0, nullptr};
-  SDL_DisplayMode closest;
-  const bool exact = !IsWaylandDriver() && !X11OnXwayland(window_) &&
-                     SDL_GetClosestDisplayMode(display, &wanted, &closest) != nullptr &&
-                     closest.w == kGameWidth && closest.h == kGameHeight;
-  if (exact) SDL_SetWindowDisplayMode(window_, &closest);
-  const Uint32 mode = exact ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  return SDL_SetWindowFullscreen(window_, mode) == 0;
+  return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
 }
 
 // A Wayland compositor's X window manager puts the window back where it was
@@ -491,6 +522,8 @@ bool SdlPlatform::Draggable(int x, int y) const {
 
 bool SdlPlatform::StartsMove(int x, int y) {
   if (!Draggable(x, y)) return false;
+  // The window system places the window from now on.
+  placeTaken_ = true;
   ownMove_ = true;
   moveAskedAt_ = SDL_GetTicks();
   return true;
@@ -507,6 +540,9 @@ void SdlPlatform::HandleWindowEvent(const SDL_Event& sdlEvent) {
       event.type = EventType::Show;
       event.shown = sdlEvent.window.event == SDL_WINDOWEVENT_SHOWN;
       break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!placeTaken_) WindowStandsAsAsked();
+      return;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_FOCUS_LOST:
       focused_ = sdlEvent.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;

@@ -79,6 +79,7 @@ class SdlPlatform : public Platform {
   void ShowWindow();
   void ToPicturePixels(SDL_Event* event) const;
   void HandleWindowEvent(const SDL_Event& event);
+  bool WindowStandsAsAsked();
   void PumpEvents();
 
   bool videoReady_ = false;
@@ -105,4 +106,11 @@ class SdlPlatform : public Platform {
   std::uint32_t moveAskedAt_ = 0;
   std::deque<PlatformEvent> pending_;
   std::function<bool(int x, int y)> dragTest_;
+  // Where SetWindowRect last asked the window to be, and whether the X server
+  // has had it there since, or the window system moved it: until then a window
+  // manager may not have acted on the request yet, and the X server still has
+  // the window where it was before.
+  int askedX_ = 0;
+  int askedY_ = 0;
+  bool placeTaken_ = true;
 };

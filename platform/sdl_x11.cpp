@@ -68,9 +68,9 @@ bool X11Root(SDL_Window* window, Display** display, ::Window* root) {
   return true;
 }
 
-// The values of a root window property of 32-bit items; none where it is not
+// The values of a window's property of 32-bit items; none where it is not
 // set, or was never named by any client.
-std::vector<long> RootValues(Display* display, ::Window root, const char* name, Atom type) {
+std::vector<long> WindowValues(Display* display, ::Window window, const char* name, Atom type) {
   const Atom property = XInternAtom(display, name, True);
   if (property == 0) return {};
   Atom gotType = 0;
@@ -78,7 +78,7 @@ std::vector<long> RootValues(Display* display, ::Window root, const char* name, 
   unsigned long count = 0, left = 0;
   unsigned char* value = nullptr;
   constexpr long kMostItems = 1024;
-  const int status = XGetWindowProperty(display, root, property, 0, kMostItems, False, type,
+  const int status = XGetWindowProperty(display, window, property, 0, kMostItems, False, type,
                                         &gotType, &format, &count, &left, &value);
   std::vector<long> values;
   if (status == Success && value != nullptr && format == 32) {
@@ -90,9 +90,46 @@ std::vector<long> RootValues(Display* display, ::Window root, const char* name, 
   return values;
 }
 
-// Whether a window manager has announced itself, as EWMH managers do.
+// The window whose absence is no error while its property is read; the others
+// go to the handler set before.
+::Window s_checkedWindow = 0;
+bool s_checkedWindowGone = false;
+XErrorHandler s_handlerBeforeCheck = nullptr;
+
+int OnCheckedWindowError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->resourceid == s_checkedWindow) {
+    s_checkedWindowGone = true;
+    return 0;
+  }
+  return s_handlerBeforeCheck(display, error);
+}
+
+// The property of a window that may be gone: none then. The handler covers
+// only this read, synchronised on both sides so that it sees no other
+// request's error.
+std::vector<long> ValuesOfWindowMaybeGone(Display* display, ::Window window, const char* name,
+                                          Atom type) {
+  XSync(display, False);
+  s_checkedWindow = window;
+  s_checkedWindowGone = false;
+  s_handlerBeforeCheck = XSetErrorHandler(OnCheckedWindowError);
+  std::vector<long> values = WindowValues(display, window, name, type);
+  XSync(display, False);
+  XSetErrorHandler(s_handlerBeforeCheck);
+  if (s_checkedWindowGone) values.clear();
+  return values;
+}
+
+// Whether a live window manager has announced itself, as EWMH says: the
+// root names a window that exists and names itself. A manager that died
+// leaves the root's property behind.
 bool ManagerAnnounced(Display* display, ::Window root) {
-  return !RootValues(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+  constexpr char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+  const std::vector<long> named = WindowValues(display, root, kCheck, XA_WINDOW);
+  if (named.empty()) return false;
+  const auto window = static_cast<::Window>(named.front());
+  const std::vector<long> itself = ValuesOfWindowMaybeGone(display, window, kCheck, XA_WINDOW);
+  return !itself.empty() && static_cast<::Window>(itself.front()) == window;
 }
 
 }  // namespace
@@ -153,7 +190,7 @@ bool X11WindowManagerMoves(SDL_Window* window) {
   ::Window root = 0;
   if (!X11Root(window, &display, &root) || !ManagerAnnounced(display, root)) return false;
   const Atom move = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
-  const std::vector<long> supported = RootValues(display, root, "_NET_SUPPORTED", XA_ATOM);
+  const std::vector<long> supported = WindowValues(display, root, "_NET_SUPPORTED", XA_ATOM);
   return std::find(supported.begin(), supported.end(), static_cast<long>(move)) != supported.end();
 }
 
@@ -194,6 +231,17 @@ bool X11WindowDepth(SDL_Window* window, int* depth) {
   if (XGetWindowAttributes(display, x11Window, &attributes) == 0) return false;
   *depth = attributes.depth;
   return true;
+}
+
+void X11KeepUndecorated(SDL_Window* window) {
+  Display* display = nullptr;
+  ::Window x11Window = 0;
+  if (!X11Window(window, &display, &x11Window)) return;
+  const Atom hints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  // flags (decorations given), functions, decorations (none), input mode, status.
+  long value[5] = {2, 0, 0, 0, 0};
+  XChangeProperty(display, x11Window, hints, hints, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(value), 5);
 }
 
 // Xwayland names its outputs so; a real X server names them after the

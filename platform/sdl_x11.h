@@ -24,9 +24,9 @@ bool QueryX11Cursor(SDL_Window* window, int* x, int* y);
 // even when nobody grants it. false when the window is not an X11 one.
 bool QueryX11WindowFrame(SDL_Window* window, Rect* frame);
 
-// True for an X11 window on a screen where no window manager runs (none has
-// announced itself, as EWMH managers do): no one answers a full-screen
-// request there, but the window may place itself.
+// True for an X11 window on a screen where no window manager runs now (none
+// has announced itself as EWMH says, or the one that did is gone): no one
+// answers a full-screen request there, but the window may place itself.
 bool X11WithoutWindowManager(SDL_Window* window);
 
 // Every icon in the window's _NET_WM_ICON, where taskbars and window
@@ -37,15 +37,15 @@ void SetX11WindowIcons(SDL_Window* window, const std::vector<WindowIcon>& icons)
 // The depth of an X11 window's visual; false when it is not an X11 one.
 bool X11WindowDepth(SDL_Window* window, int* depth);
 
-// True for an X11 window on Xwayland, whose display modes are the
-// compositor's scaling of its output, not modes of the screen.
-bool X11OnXwayland(SDL_Window* window);
-
-// True for an X11 window whose window manager moves windows at a client's
-// request (_NET_WM_MOVERESIZE among its _NET_SUPPORTED), as it does for the
+// True for an X11 window whose window manager, running now, moves windows at
+// a client's request (_NET_WM_MOVERESIZE among its _NET_SUPPORTED), as for the
 // title bars that toolkits draw themselves. Some managers ignore a client
 // that moves its own window (weston's under Xwayland).
 bool X11WindowManagerMoves(SDL_Window* window);
+
+// Asks every window manager, one started later too, for no decorations on
+// the window. SDL asks only where a manager had named the hint before.
+void X11KeepUndecorated(SDL_Window* window);
 
 // True while the left button is down as the X server has it now, not as the
 // event being handled had it. A window manager's move started after the
@@ -64,4 +64,8 @@ bool X11LeftButtonDown(SDL_Window* window);
 // too: SDL puts back the handler it found when it ends, before it closes the
 // connection that may report such an error.
 void CatchGoneWindowErrors();
+// True for an X11 window on Xwayland, whose compositor puts a window back
+// from full screen itself.
+bool X11OnXwayland(SDL_Window* window);
+
 void CatchLostX11Connection();

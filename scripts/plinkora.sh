@@ -22,6 +22,7 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xdotool imagemagick x11-utils openbox weston xwayland sway mutter dbus-daemon locales
   pulseaudio pulseaudio-utils
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
 as_root() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Full screen on the desktop asked for: a Wayland compositor (weston nested in
-# Xvfb), its Xwayland or sway's, or an X display of some depth with a window
-# manager.
+# Xvfb), its Xwayland or sway's, an X display of some depth with a window
+# manager, or Xorg's dummy driver, whose 800x600 mode full screen leaves alone,
+# even when the game is killed in it.
 # The window is found in screenshots, as the box of the game screen's colour.
 # The full-screen button shows the whole picture as large as the screen holds
 # it with its aspect kept, centred, with plain bars beside it; a click lands on
@@ -12,7 +13,7 @@
 # display, where nothing can draw the window, the message box says why, and
 # the game ends with 1.
 #   full_screen_e2e.sh <plinkora program> <output folder> <e2e_save_text program>
-#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|sway_xwayland|x11|bare>
+#                      <WIDTHxHEIGHTxDEPTH> <wayland|xwayland|sway_xwayland|x11|xorg|bare>
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
 source "$(dirname "$0")/player.sh"
@@ -30,15 +31,26 @@ readonly STILL_POINTS=(1,1 5,300 1,598 300,3 777,20 720,20 692,20 747,20 704,60 
                        798,598 798,1)
 readonly BOARD_POINTS=(100,100 300,300 500,500 589,589 40,560)
 
-e2e_start_display "$screen_w" "$screen_h" "$depth"
+if [ "$desktop" = xorg ]; then
+  e2e_start_xorg "$screen_w" "$screen_h"
+else
+  e2e_start_display "$screen_w" "$screen_h" "$depth"
+fi
 case $desktop in
   wayland) e2e_start_wayland ;;
   xwayland) e2e_start_xwayland ;;
   sway_xwayland) e2e_start_sway xwayland ;;
-  x11) e2e_start_window_manager ;;
+  x11 | xorg) e2e_start_window_manager ;;
   bare) ;;
   *) e2e_fail "unknown desktop $desktop" ;;
 esac
+
+# Full screen never switches the display's mode: where the X server has the
+# game's 800x600 (Xorg), the mode stays the desktop's.
+expect_desktop_mode() { # when
+  [ "$desktop" != xorg ] || [ "$(e2e_display_mode)" = "${screen_w}x$screen_h" ] ||
+    e2e_fail "$1 the display is in mode $(e2e_display_mode), not ${screen_w}x$screen_h"
+}
 
 if [ "$depth" = 8 ]; then
   # The box's words go to standard error as well, before the box shows; a
@@ -118,6 +130,7 @@ settle_full() {
   park_full
   e2e_wait_ticks "$E2E_STILL_TICKS"
   full_screen || e2e_fail "the full screen did not hold: the game screen went back to a window"
+  expect_desktop_mode "in full screen"
   E2E_WINDOW_X=0 E2E_WINDOW_Y=0
   e2e_wait_region_still full 0 0 "$full_w" "$full_h"
   local bar bars=() area
@@ -184,4 +197,14 @@ kill -TERM "$E2E_PROGRAM_PID"
 e2e_wait_exit
 [ "$E2E_EXIT_CODE" = 0 ] || e2e_fail "SIGTERM ended the game with code $E2E_EXIT_CODE"
 [ "$(saved_window_mode)" = 1 ] || e2e_fail "the restarted game saved WindowMode=$(saved_window_mode), not 1"
+
+# A game killed in full screen, which restores nothing, leaves the mode as it was.
+if [ "$desktop" = xorg ]; then
+  wait_for gone
+  e2e_start_program "$E2E_OUT" "$program"
+  settle_full
+  kill -KILL "$E2E_PROGRAM_PID"
+  e2e_wait_exit
+  expect_desktop_mode "after a SIGKILL in full screen"
+fi
 echo "full screen e2e ($desktop, $4): passed"

@@ -4,6 +4,7 @@
 #   source "$(dirname "$0")/harness.sh"
 #   e2e_init "$output_dir"              # screenshots and logs go there
 #   e2e_start_display                   # Xvfb on a free display; exports DISPLAY
+#   e2e_start_xorg 1024 768             # Xorg's dummy driver instead, with real modes
 #   e2e_start_window_manager            # openbox: full screen needs one
 #   e2e_start_program "$work_dir" ./plinkora   # stdout+stderr -> $E2E_LOG
 #   e2e_wait_window "Plinkora"          # sets E2E_WINDOW, E2E_WINDOW_X/Y/W/H
@@ -20,6 +21,8 @@
 #   e2e_input mouseup 1                 # any xdotool input, confirmed
 #   e2e_pointer_ready_at 640 360        # the pointer taken at a display point
 #   e2e_wm_close                        # the window manager's close, confirmed
+#   e2e_kill_window_manager             # openbox dies under the program
+#   e2e_slow_window_manager             # openbox acts late (e2e_prompt_window_manager)
 #   e2e_wait_exit                       # sets E2E_EXIT_CODE
 #   e2e_kill_display                    # the X server dies under the program
 #   e2e_start_wayland                   # weston in the X display; programs use it
@@ -171,6 +174,7 @@ e2e_cleanup() {
   if [ -n "$E2E_PROGRAM_PID" ] && kill -0 "$E2E_PROGRAM_PID" 2> /dev/null; then
     e2e_stop_program || [ "$code" != 0 ] || code=1
   fi
+  e2e_prompt_window_manager
   if [ -n "$E2E_WM_PID" ]; then
     kill "$E2E_WM_PID" 2> /dev/null
     wait "$E2E_WM_PID" 2> /dev/null
@@ -212,6 +216,48 @@ e2e_start_display() { # [width height [depth]]
   xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
 }
 
+# Xorg with its dummy video driver instead of Xvfb: a display with modes
+# (the size asked for and 800x600, the game's) that a program could switch.
+# It runs as a plain process on a free display with its own config and log,
+# sharing the console's VT so that it switches none. Skips the test where it
+# cannot start.
+e2e_start_xorg() { # width height
+  command -v Xorg > /dev/null || e2e_skip "Xorg is not installed (package xserver-xorg-core)"
+  E2E_SCREEN_W=$1
+  E2E_SCREEN_H=$2
+  local config="$E2E_OUT/xorg.conf" fifo="$E2E_OUT/display.fifo" number
+  printf '%s\n' 'Section "ServerFlags"' '  Option "AutoAddDevices" "false"' \
+    '  Option "DontVTSwitch" "true"' 'EndSection' \
+    'Section "Device"' '  Identifier "card"' '  Driver "dummy"' '  VideoRam 16384' 'EndSection' \
+    'Section "Monitor"' '  Identifier "monitor"' '  HorizSync 28.0-80.0' \
+    '  VertRefresh 48.0-75.0' 'EndSection' \
+    'Section "Screen"' '  Identifier "screen"' '  Device "card"' '  Monitor "monitor"' \
+    '  DefaultDepth 24' '  SubSection "Display"' '    Depth 24' \
+    "    Modes \"$1x$2\" \"800x600\"" '  EndSubSection' 'EndSection' > "$config"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  Xorg -displayfd 3 -config "$config" -logfile "$E2E_OUT/xorg.log" -noreset -nolisten tcp \
+    -sharevts -novtswitch 3> "$fifo" > "$E2E_OUT/xorg.out" 2>&1 &
+  E2E_XVFB_PID=$!
+  if ! read -r -t "$E2E_WAIT_SECONDS" number < "$fifo" || [ -z "$number" ]; then
+    kill "$E2E_XVFB_PID" 2> /dev/null
+    wait "$E2E_XVFB_PID" 2> /dev/null
+    E2E_XVFB_PID=""
+    e2e_skip "Xorg could not start a display with its dummy driver:" \
+      "$(grep -m 1 '(EE)' "$E2E_OUT/xorg.log" 2> /dev/null || tail -n 1 "$E2E_OUT/xorg.out")"
+  fi
+  rm -f "$fifo"
+  export DISPLAY=":$number"
+  xdpyinfo > /dev/null 2>&1 || e2e_fail "display $DISPLAY does not answer"
+  [ "$(e2e_display_mode)" = "$1x$2" ] || e2e_fail "Xorg started in mode $(e2e_display_mode), not $1x$2"
+}
+
+# The mode of the display's first connected output, as xrandr has it now.
+e2e_display_mode() {
+  LC_ALL=C xrandr --current 2> /dev/null |
+    sed -n 's/^[^ ]* connected \(primary \)\{0,1\}\([0-9]*x[0-9]*\)+.*/\2/p' | head -n 1
+}
+
 # Ends the display under the program, as a crashed or killed X server does;
 # the cleanup then has no display left to stop.
 e2e_kill_display() { # [signal]
@@ -227,7 +273,8 @@ e2e_kill_display() { # [signal]
 # user cannot remove another's. Removed while the lock still names our server.
 e2e_remove_dead_display_files() {
   local number=${DISPLAY#:} owner
-  read -r owner < "/tmp/.X$number-lock" 2> /dev/null || return 0
+  # The error's redirection first: it then covers the lock's.
+  read -r owner 2> /dev/null < "/tmp/.X$number-lock" || return 0
   [ "$owner" = "$E2E_XVFB_PID" ] || return 0
   rm -f "/tmp/.X11-unix/X$number" "/tmp/.X$number-lock"
 }
@@ -452,14 +499,51 @@ e2e_wait_wayland_window() { # width height RRGGBB [timeout seconds]
 }
 
 # A desktop has a window manager, and full screen is asked of it: without one
-# the window keeps its size whatever the program asks.
-e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q "window id"; }
+# the window keeps its size whatever the program asks. One that runs: the
+# window the root names names itself (a killed one leaves the root's word).
+e2e_wm_check_window() { # [window]: the window that names itself a manager's
+  xprop ${1:+-id "$1"} ${1:--root} _NET_SUPPORTING_WM_CHECK 2> /dev/null |
+    sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+}
+e2e_wm_ready() {
+  local named
+  named=$(e2e_wm_check_window) && [ -n "$named" ] && [ "$(e2e_wm_check_window "$named")" = "$named" ]
+}
 e2e_start_window_manager() { # [openbox arguments...]
   command -v openbox > /dev/null || e2e_fail "openbox is not installed"
   setsid openbox --sm-disable "$@" > "$E2E_OUT/openbox.log" 2>&1 &
   E2E_WM_PID=$!
   e2e_until "$E2E_WAIT_SECONDS" e2e_wm_ready ||
     e2e_fail "openbox did not start (see $E2E_OUT/openbox.log)"
+}
+
+# Ends the window manager under the program (KILL: as a crash does); its word
+# on the root window stays.
+e2e_kill_window_manager() { # [signal]
+  kill "-${1:-KILL}" "$E2E_WM_PID" 2> /dev/null || e2e_fail "the window manager was already gone"
+  wait "$E2E_WM_PID" 2> /dev/null
+  E2E_WM_PID=""
+}
+
+# The window manager acts late on what it is asked, as on a busy machine: it
+# runs 3 ms in every 100 ms (longer than SDL waits for a window to move) until
+# e2e_prompt_window_manager.
+E2E_WM_SLOWER_PID=""
+e2e_slow_window_manager() {
+  (
+    trap 'kill -CONT "$E2E_WM_PID"; exit 0' TERM
+    while :; do
+      kill -STOP "$E2E_WM_PID" && e2e_sleep 0.1 && kill -CONT "$E2E_WM_PID" && e2e_sleep 0.003 || exit 0
+    done
+  ) &
+  E2E_WM_SLOWER_PID=$!
+}
+e2e_prompt_window_manager() {
+  [ -n "$E2E_WM_SLOWER_PID" ] || return 0
+  kill -TERM "$E2E_WM_SLOWER_PID" 2> /dev/null
+  wait "$E2E_WM_SLOWER_PID" 2> /dev/null
+  E2E_WM_SLOWER_PID=""
+  [ -z "$E2E_WM_PID" ] || kill -CONT "$E2E_WM_PID" 2> /dev/null
 }
 
 e2e_start_program() { # work_dir command [arguments...]

@@ -4,9 +4,9 @@
 # centred; the full-screen button fills the screen with the whole picture
 # scaled, where a click hits what it shows; the button brings the window back
 # to its place; full screen chosen at the exit is saved. Then on a display of
-# the size asked for, that saved option starts a whole full screen, the button
-# brings the window back with its top-left corner on the screen, and so does a
-# windowed start.
+# the size asked for, that saved option starts a whole full screen (under a
+# window manager that acts late), the button brings the window back with its
+# top-left corner on the screen, and so does a windowed start.
 #   screen_fit_e2e.sh <plinkora program> <output folder> <WIDTHxHEIGHT> [wm|bare]
 set -uo pipefail
 source "$(dirname "$0")/harness.sh"
@@ -114,7 +114,12 @@ if [ "$later_w,$later_h" != 1024,768 ]; then
   e2e_kill_display TERM
   start_display "$later_w" "$later_h"
 fi
+# A window manager that acts late on the game's move to its place (as on a
+# busy machine) still has it there when the game takes full screen: leaving
+# it returns there, not to where the splash stood.
+[ "$manager" = bare ] || e2e_slow_window_manager
 start_game full
+e2e_prompt_window_manager
 # The panel does not change with the board: it shows what it showed windowed.
 expect_whole_picture full "${STILL_POINTS[@]}"
 click_full ${FULL_SCREEN_BUTTON}

@@ -196,11 +196,14 @@ for kind in "a link to /dev/null" "a folder" "a fifo" "mode 0000"; do
     "a fifo") mkfifo "$lock_file" ;;
     "mode 0000") : > "$lock_file" && chmod 000 "$lock_file" ;;
   esac
-  before_kind=$(ls -la "$lock_file")
+  # What stands at the name alone: a folder's listing holds its "..", the
+  # save's folder, whose time a save moves.
+  before_kind=$(ls -ladi --time-style=full-iso -- "$lock_file")
   use_copy A
   start_game
   expect_refused_beside_a "lock file $kind" "refused_${kind//[^a-z0-9]/_}"
-  [ "$(ls -la "$lock_file")" = "$before_kind" ] || e2e_fail "lock file $kind: it was changed"
+  [ "$(ls -ladi --time-style=full-iso -- "$lock_file")" = "$before_kind" ] ||
+    e2e_fail "lock file $kind: it was changed"
   end_a "lock file $kind"
 done
 rm -rf "$lock_file"

@@ -553,6 +553,35 @@ TEST_F(BrowserLauncherTest, TheLauncherDoesNotInheritTheIgnoredSigpipe) {
   EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << "SigIgn " << mask;
 }
 
+// What the game sets for itself where the user had not (Mesa's shader cache
+// off) stays out of the browser's environment; what the user set reaches it.
+TEST_F(BrowserLauncherTest, TheLauncherGetsTheEnvironmentTheGameWasStartedWith) {
+  std::ofstream(directory + "/xdg-open")
+      << "#!/bin/sh\nenv | grep -E '^(MESA_SHADER_CACHE_DISABLE|PLK_USER_MARK)=' | sort > '" << log
+      << ".part'\nmv '" << log << ".part' '" << log << "'\n";
+  const ScopedVariable mark("PLK_USER_MARK", "kept");
+  const struct {
+    const char* userValue;
+    const char* gameSees;
+    const char* launcherSees;
+  } cases[] = {
+      {nullptr, "true", "PLK_USER_MARK=kept\n"},
+      {"false", "false", "MESA_SHADER_CACHE_DISABLE=false\nPLK_USER_MARK=kept\n"},
+      {"", "", "MESA_SHADER_CACHE_DISABLE=\nPLK_USER_MARK=kept\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.userValue == nullptr ? "unset" : c.userValue;
+    const ScopedVariable user("MESA_SHADER_CACHE_DISABLE", c.userValue);
+    SdlPlatform game;
+    ASSERT_TRUE(game.RegisterWindowClass("OMainWindow", 0)) << name;
+    const char* seen = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    EXPECT_STREQ(seen != nullptr ? seen : "(unset)", c.gameSees) << name;
+    ASSERT_TRUE(game.OpenUrl("https://plinkora.example/")) << name;
+    EXPECT_EQ(LoggedArguments(), c.launcherSees) << name;
+    std::remove(log.c_str());
+  }
+}
+
 TEST_F(BrowserLauncherTest, ARefusedAddressSaysNothing) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(platform.OpenUrl("file:///etc/passwd"));
