@@ -16,11 +16,7 @@ source "$(dirname "$0")/player.sh"
 source "$(dirname "$0")/save_player.sh"
 source "$(dirname "$0")/message_box.sh"
 save_player_init "$1" "$2" "$3"
-folder=$(dirname "$save_file")
-trap 'code=$?; [ ! -d "$folder" ] || chmod 700 "$folder"; (exit $code); e2e_cleanup' EXIT
-
-as_player=()
-[ "$(id -u)" != 0 ] || as_player=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+save_player_modes
 
 hex() { printf '0x%x' "$1"; }
 # The window a box is transient for, in hex; nothing for none.

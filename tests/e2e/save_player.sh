@@ -50,3 +50,14 @@ clear_a_cluster() { # name before
 saved_score() {
   "$save_text" "$save_file" | sed -n 's/^scores=\([0-9]*\)$/\1/p'
 }
+
+# For tests that take the save folder's rights away: root runs the program
+# through `as_player`, without the capabilities that pass over modes, and the
+# folder is made writable again at the end, so the next run can clear the
+# data home. Call it after save_player_init.
+save_player_modes() {
+  folder=$(dirname "$save_file")
+  trap 'code=$?; [ ! -d "$folder" ] || chmod 700 "$folder"; (exit $code); e2e_cleanup' EXIT
+  as_player=()
+  [ "$(id -u)" != 0 ] || as_player=(setpriv --bounding-set=-dac_override,-dac_read_search --)
+}
