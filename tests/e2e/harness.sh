@@ -193,7 +193,25 @@ e2e_cleanup() {
     kill "$E2E_XVFB_PID" 2> /dev/null
     wait "$E2E_XVFB_PID" 2> /dev/null
   fi
+  e2e_remove_stale_display_sockets
   exit "$code"
+}
+
+# An X server killed with its compositor (Xwayland under a killed weston)
+# can leave its socket with no lock, or a lock naming a process gone: weston's
+# Xwayland then takes that display and crashes, and another user cannot
+# remove the file. Ours only; a live server's lock names it.
+e2e_remove_stale_display_sockets() {
+  local socket number owner
+  for socket in /tmp/.X11-unix/X*; do
+    [ -S "$socket" ] && [ -O "$socket" ] || continue
+    number=${socket##*/X}
+    owner=""
+    read -r owner 2> /dev/null < "/tmp/.X$number-lock"
+    [[ $owner =~ ^[0-9]+$ ]] && kill -0 "$owner" 2> /dev/null && continue
+    rm -f "$socket"
+    [ -z "$owner" ] || rm -f "/tmp/.X$number-lock"
+  done
 }
 
 # Xvfb picks a free display itself and writes its number when it is ready.
