@@ -43,7 +43,7 @@ for ((i = 1; i <= count; i++)); do
   e2e_sleep "$rest"
   park_mouse "before-$i"
   read -r cx cy <<< "$(find_cluster "before-$i")"
-  [ -n "${cx:-}" ] || { e2e_key F2 2> /dev/null; e2e_fail "no cluster left on the board"; }
+  [ -n "${cx:-}" ] || e2e_fail "no cluster left on the board"
   e2e_pointer_ready "$cx" "$cy"
   bytes=$(sound_bytes)
   e2e_clock

@@ -54,7 +54,6 @@ sound_server_start() {
   E2E_AUDIO_DRIVER=""
 }
 
-sound_server_gone() { ! kill -0 "$SOUND_SERVER_PID" 2> /dev/null; }
 sound_server_kill() {
   sound_record_stop
   kill -KILL "$SOUND_SERVER_PID" || e2e_fail "cannot kill the sound server"
